@@ -1,0 +1,80 @@
+#include "testsupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ravktest {
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "ravktest-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a scratch folder");
+    path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+TempSettings::TempSettings() {
+    const fs::path d = dir_.path();
+    const std::string makefiles = RAVK_PLATFORM_POLICY_DIR;
+    values_ = {
+        {"LOGFILE", (d / "log" / "vantoril.log").string()},
+        {"ENCODING", "utf-8"},
+        {"POLICYPATH", (d / "policy").string() + "/"},
+        {"JSONFILE", (d / "mgzylabel.json").string()},
+        {"MGZYFILE", (d / "mgzy.json").string()},
+        {"EXCELFILE", (d / "mgzy.xlsx").string()},
+        {"TVMAKEFILE", makefiles + "/Makefile.talvane"},
+        {"PLMAKEFILE", makefiles + "/Makefile.pellora"},
+        {"KSMAKEFILE", makefiles + "/Makefile.kestrune"},
+        {"KSMAKEFILE_SERVER", makefiles + "/Makefile.kestrune-server"},
+        {"VERSION", "QOR-test"},
+    };
+    fs::create_directories(d / "log");
+    fs::create_directories(d / "policy");
+    file_ = (d / "settings.json").string();
+    write();
+    setenv("VANTORIL_SETTINGS", file_.c_str(), 1);
+}
+
+TempSettings::~TempSettings() { unsetenv("VANTORIL_SETTINGS"); }
+
+void TempSettings::set(const std::string& name, const std::string& value) {
+    values_[name] = value;
+    write();
+}
+
+void TempSettings::erase(const std::string& name) {
+    values_.erase(name);
+    write();
+}
+
+std::string TempSettings::operator[](const std::string& name) const {
+    return values_.at(name).get<std::string>();
+}
+
+void TempSettings::write() const { writeFile(file_, values_.dump(2)); }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace ravktest
