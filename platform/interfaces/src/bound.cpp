@@ -1,25 +1,14 @@
 // Functions the application binds at load but never calls.
 #include "interfaces.h"
+#include "jsonfile.h"
 
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace interfaces {
 
 void ravk_generate_json_file(const Value& data, const std::string& path) {
-    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << data.dump(4, ' ', false, Value::error_handler_t::strict);
-        if (!out.flush())
-            throw std::runtime_error("cannot write " + tmp);
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("cannot replace " + path);
-    }
+    detail::writeJsonAtomically(path, data);
 }
 
 void ravk_prevent_kill_token_rmfile(const std::string& /*token*/) {

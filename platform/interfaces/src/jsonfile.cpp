@@ -1,0 +1,28 @@
+#include "jsonfile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace interfaces::detail {
+
+void writeJsonAtomically(const std::string& path, const ravk::Value& data) {
+    // Serialise first: invalid UTF-8 fails before anything touches the disk.
+    const std::string text = data.dump(4, ' ', false, ravk::Value::error_handler_t::strict);
+    const std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text << '\n';
+        if (!out.flush()) {
+            std::remove(tmp.c_str());
+            throw std::runtime_error("cannot write " + tmp);
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw std::runtime_error("cannot replace " + path);
+    }
+}
+
+} // namespace interfaces::detail
