@@ -17,27 +17,27 @@ namespace journal {
 namespace {
 
 // The one directory the log creates, whatever directory LOGFILE names.
-constexpr const char* kLogDir = "/opt/Vantoril/log/";
+constexpr const char *kLogDir = "/opt/Vantoril/log/";
 
 // A named logger owning at most one append stream, opened on first use and
 // kept until the process ends.
 struct Logger {
-    const char* name;
-    std::FILE* stream = nullptr;
+    const char *name;
+    std::FILE *stream = nullptr;
 };
 
-Logger& debugLogger() {
+Logger &debugLogger() {
     static Logger logger{"DEBUG"};
     return logger;
 }
 
-Logger& errorLogger() {
+Logger &errorLogger() {
     static Logger logger{"ERROR"};
     return logger;
 }
 
-const char* baseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
+const char *baseName(const char *path) {
+    const char *slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
@@ -50,11 +50,11 @@ std::string timestamp() {
     return std::string(buf, n);
 }
 
-void emit(Logger& logger, const std::string& msg, const char* file, const char* func, int line) {
+void emit(Logger &logger, const std::string &msg, const char *file, const char *func, int line) {
     isfile_log();
     if (!logger.stream) {
         const std::string path = settings::LOGFILE();
-        std::FILE* f = std::fopen(path.c_str(), "a");
+        std::FILE *f = std::fopen(path.c_str(), "a");
         if (!f)
             throw std::system_error(errno, std::generic_category(), "cannot open log file " + path);
         logger.stream = f;
@@ -102,11 +102,11 @@ void isfile_log() {
     ::utime(path.c_str(), nullptr);
 }
 
-void log(const std::string& msg, const char* file, const char* func, int line) {
+void log(const std::string &msg, const char *file, const char *func, int line) {
     emit(debugLogger(), msg, file, func, line);
 }
 
-void errorlog(const std::string& msg, const char* file, const char* func, int line) {
+void errorlog(const std::string &msg, const char *file, const char *func, int line) {
     emit(errorLogger(), msg, file, func, line);
 }
 

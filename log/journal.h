@@ -16,11 +16,11 @@ void isfile_log();
 
 // One progress record through the logger "DEBUG". Throws std::system_error
 // when the log file cannot be opened; the text is written unchanged.
-void log(const std::string& msg, const char* file = __builtin_FILE(),
-         const char* func = __builtin_FUNCTION(), int line = __builtin_LINE());
+void log(const std::string &msg, const char *file = __builtin_FILE(),
+         const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 // One fault record through the logger "ERROR", otherwise as log().
-void errorlog(const std::string& msg, const char* file = __builtin_FILE(),
-              const char* func = __builtin_FUNCTION(), int line = __builtin_LINE());
+void errorlog(const std::string &msg, const char *file = __builtin_FILE(),
+              const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 } // namespace journal

@@ -10,7 +10,7 @@ namespace settings {
 namespace {
 
 // Defaults of an installed tool: everything it owns lies under /opt/Vantoril/.
-const ravk::Value& defaults() {
+const ravk::Value &defaults() {
     static const ravk::Value values = {
         {"LOGFILE", "/opt/Vantoril/log/vantoril.log"},
         {"ENCODING", "utf-8"},
@@ -27,7 +27,7 @@ const ravk::Value& defaults() {
     return values;
 }
 
-ravk::Value loadFile(const std::string& path) {
+ravk::Value loadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read settings file " + path);
@@ -39,33 +39,55 @@ ravk::Value loadFile(const std::string& path) {
 
 } // namespace
 
-const std::vector<std::string>& names() {
+const std::vector<std::string> &names() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> n;
-        for (const auto& item : defaults().items())
+        for (const auto &item : defaults().items())
             n.push_back(item.key());
         return n;
     }();
     return all;
 }
 
-std::string value(const std::string& name) {
+std::string value(const std::string &name) {
     // Read at every use, so a changed file or variable takes effect at once.
-    const char* file = std::getenv(kSettingsEnv);
+    const char *file = std::getenv(kSettingsEnv);
     const ravk::Value values = (file && *file) ? loadFile(file) : defaults();
     return ravk::text(ravk::at(values, name));
 }
 
-std::string LOGFILE() { return value("LOGFILE"); }
-std::string ENCODING() { return value("ENCODING"); }
-std::string POLICYPATH() { return value("POLICYPATH"); }
-std::string JSONFILE() { return value("JSONFILE"); }
-std::string MGZYFILE() { return value("MGZYFILE"); }
-std::string EXCELFILE() { return value("EXCELFILE"); }
-std::string TVMAKEFILE() { return value("TVMAKEFILE"); }
-std::string PLMAKEFILE() { return value("PLMAKEFILE"); }
-std::string KSMAKEFILE() { return value("KSMAKEFILE"); }
-std::string KSMAKEFILE_SERVER() { return value("KSMAKEFILE_SERVER"); }
-std::string VERSION() { return value("VERSION"); }
+std::string LOGFILE() {
+    return value("LOGFILE");
+}
+std::string ENCODING() {
+    return value("ENCODING");
+}
+std::string POLICYPATH() {
+    return value("POLICYPATH");
+}
+std::string JSONFILE() {
+    return value("JSONFILE");
+}
+std::string MGZYFILE() {
+    return value("MGZYFILE");
+}
+std::string EXCELFILE() {
+    return value("EXCELFILE");
+}
+std::string TVMAKEFILE() {
+    return value("TVMAKEFILE");
+}
+std::string PLMAKEFILE() {
+    return value("PLMAKEFILE");
+}
+std::string KSMAKEFILE() {
+    return value("KSMAKEFILE");
+}
+std::string KSMAKEFILE_SERVER() {
+    return value("KSMAKEFILE_SERVER");
+}
+std::string VERSION() {
+    return value("VERSION");
+}
 
 } // namespace settings

@@ -13,14 +13,14 @@
 namespace settings {
 
 // The environment variable that names a settings file.
-inline constexpr const char* kSettingsEnv = "VANTORIL_SETTINGS";
+inline constexpr const char *kSettingsEnv = "VANTORIL_SETTINGS";
 
 // The eleven names the component provides.
-const std::vector<std::string>& names();
+const std::vector<std::string> &names();
 
 // The text of setting `name`; ravk::KeyError when the component lacks it,
 // std::runtime_error when the settings file cannot be read.
-std::string value(const std::string& name);
+std::string value(const std::string &name);
 
 std::string LOGFILE();
 std::string ENCODING();

@@ -45,32 +45,36 @@ TempSettings::TempSettings() {
     setenv("VANTORIL_SETTINGS", file_.c_str(), 1);
 }
 
-TempSettings::~TempSettings() { unsetenv("VANTORIL_SETTINGS"); }
+TempSettings::~TempSettings() {
+    unsetenv("VANTORIL_SETTINGS");
+}
 
-void TempSettings::set(const std::string& name, const std::string& value) {
+void TempSettings::set(const std::string &name, const std::string &value) {
     values_[name] = value;
     write();
 }
 
-void TempSettings::erase(const std::string& name) {
+void TempSettings::erase(const std::string &name) {
     values_.erase(name);
     write();
 }
 
-std::string TempSettings::operator[](const std::string& name) const {
+std::string TempSettings::operator[](const std::string &name) const {
     return values_.at(name).get<std::string>();
 }
 
-void TempSettings::write() const { writeFile(file_, values_.dump(2)); }
+void TempSettings::write() const {
+    writeFile(file_, values_.dump(2));
+}
 
-std::string readFile(const fs::path& path) {
+std::string readFile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-void writeFile(const fs::path& path, const std::string& content) {
+void writeFile(const fs::path &path, const std::string &content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out)

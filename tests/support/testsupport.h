@@ -14,9 +14,9 @@ class ScratchDir {
 public:
     ScratchDir();
     ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::filesystem::path &path() const { return path_; }
     std::string str() const { return path_.string(); }
 
 private:
@@ -31,11 +31,11 @@ class TempSettings {
 public:
     TempSettings();
     ~TempSettings();
-    void set(const std::string& name, const std::string& value);
-    void erase(const std::string& name);
-    const ScratchDir& dir() const { return dir_; }
-    const ravk::Value& values() const { return values_; }
-    std::string operator[](const std::string& name) const;
+    void set(const std::string &name, const std::string &value);
+    void erase(const std::string &name);
+    const ScratchDir &dir() const { return dir_; }
+    const ravk::Value &values() const { return values_; }
+    std::string operator[](const std::string &name) const;
 
 private:
     void write() const;
@@ -45,9 +45,9 @@ private:
 };
 
 // Whole content of a file (empty when it cannot be read).
-std::string readFile(const std::filesystem::path& path);
+std::string readFile(const std::filesystem::path &path);
 
 // Writes `content` to `path`, replacing it.
-void writeFile(const std::filesystem::path& path, const std::string& content);
+void writeFile(const std::filesystem::path &path, const std::string &content);
 
 } // namespace ravktest

@@ -7,11 +7,11 @@
 
 namespace interfaces {
 
-void ravk_generate_json_file(const Value& data, const std::string& path) {
+void ravk_generate_json_file(const Value &data, const std::string &path) {
     detail::writeJsonAtomically(path, data);
 }
 
-void ravk_prevent_kill_token_rmfile(const std::string& /*token*/) {
+void ravk_prevent_kill_token_rmfile(const std::string & /*token*/) {
     throw std::runtime_error("ravk_prevent_kill_token_rmfile: not provided on this platform");
 }
 

@@ -6,12 +6,12 @@ namespace interfaces {
 // A vendor name becomes part of SELinux type names ("ravk_<vendor>_<soft>_t")
 // and of file names, so it is accepted only when it is 1 to 64 characters
 // from [A-Za-z0-9_] (no dots, blanks, slashes or non-ASCII letters).
-Value ravk_softname_check_format(const std::string& name) {
+Value ravk_softname_check_format(const std::string &name) {
     if (name.empty() || name.size() > 64)
         return false;
     for (unsigned char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok)
             return false;
     }
@@ -23,7 +23,7 @@ Value ravk_softname_check_format(const std::string& name) {
 // other control characters, so it can neither leave its place in a
 // file-context line nor climb out of the directory it names. The category
 // does not change the rule.
-Value ravk_protect_dir_format_check(const std::string& path, const std::string& /*category*/) {
+Value ravk_protect_dir_format_check(const std::string &path, const std::string & /*category*/) {
     if (path.empty())
         return true;
     if (path.front() != '/')

@@ -7,7 +7,7 @@
 
 namespace interfaces::detail {
 
-void writeJsonAtomically(const std::string& path, const ravk::Value& data) {
+void writeJsonAtomically(const std::string &path, const ravk::Value &data) {
     // Serialise first: invalid UTF-8 fails before anything touches the disk.
     const std::string text = data.dump(4, ' ', false, ravk::Value::error_handler_t::strict);
     const std::string tmp = path + ".tmp." + std::to_string(::getpid());

@@ -22,8 +22,8 @@ using StepResult = std::optional<bool>;
 // A map lacks the key asked for.
 class KeyError : public std::out_of_range {
 public:
-    explicit KeyError(const std::string& key) : std::out_of_range(key), key_(key) {}
-    const std::string& key() const noexcept { return key_; }
+    explicit KeyError(const std::string &key) : std::out_of_range(key), key_(key) {}
+    const std::string &key() const noexcept { return key_; }
 
 private:
     std::string key_;
@@ -37,7 +37,7 @@ public:
 
 // The value under `key`; KeyError when the map lacks it, TypeError when
 // `map` is no map at all.
-inline const Value& at(const Value& map, const std::string& key) {
+inline const Value &at(const Value &map, const std::string &key) {
     if (!map.is_object())
         throw TypeError("'" + std::string(map.type_name()) + "' object is not subscriptable by '" +
                         key + "'");
@@ -48,14 +48,14 @@ inline const Value& at(const Value& map, const std::string& key) {
 }
 
 // The text held by `v`; TypeError for anything else.
-inline const std::string& text(const Value& v) {
+inline const std::string &text(const Value &v) {
     if (!v.is_string())
         throw TypeError("expected a text, got " + std::string(v.type_name()));
-    return v.get_ref<const std::string&>();
+    return v.get_ref<const std::string &>();
 }
 
 // The list held by `v`; TypeError for anything else.
-inline const Value& list(const Value& v) {
+inline const Value &list(const Value &v) {
     if (!v.is_array())
         throw TypeError("expected a list, got " + std::string(v.type_name()));
     return v;
@@ -63,7 +63,7 @@ inline const Value& list(const Value& v) {
 
 // Truth value as a scripting language sees it: null, false, zero and empty
 // texts, lists and maps are false; everything else is true.
-inline bool truthy(const Value& v) {
+inline bool truthy(const Value &v) {
     switch (v.type()) {
     case Value::value_t::null:
     case Value::value_t::discarded:
@@ -77,7 +77,7 @@ inline bool truthy(const Value& v) {
     case Value::value_t::number_float:
         return v.get<double>() != 0.0;
     case Value::value_t::string:
-        return !v.get_ref<const std::string&>().empty();
+        return !v.get_ref<const std::string &>().empty();
     case Value::value_t::array:
     case Value::value_t::object:
     case Value::value_t::binary:
