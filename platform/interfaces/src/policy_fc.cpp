@@ -1,0 +1,115 @@
+// File-context lines of a generated module and the tidy of the finished file.
+#include "interfaces.h"
+#include "policy_text.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace interfaces {
+namespace {
+
+namespace pattern = detail::pattern;
+
+// The suffix that makes a directory's expression match everything below it.
+const std::string kBelow = "(/.*)?";
+
+// A literal path as a file-context regular expression that the policy build
+// leaves alone. Regular-expression metacharacters get a backslash. Blanks,
+// control bytes (a line break among them), "#" and m4's quote characters
+// become \xNN escapes, which the expression reads as the same character:
+// a line stays one line, and no quote or comment can end the m4 quoting
+// that ravk_generate_ravk_fc puts around the path. UTF-8 text passes as it is.
+std::string literalExpression(const std::string &path) {
+    static const std::string meta = ".+*?()[]{}|^$\\";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c <= 0x20 || c == 0x7f || c == '#' || c == '`' || c == '\'') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            if (meta.find(static_cast<char>(c)) != std::string::npos)
+                out += '\\';
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool endsWith(const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+std::string ravk_generate_ravk_fc(const Value &kwargs) {
+    const std::string &fcpath = detail::keyword(kwargs, "fcpath");
+    const std::string &label = detail::identifier(kwargs, "label_t");
+    const std::string &filetype = detail::keyword(kwargs, "filetype");
+    const char *line = nullptr;
+    if (filetype == "file")
+        line = pattern::fc_file_file_type;
+    else if (filetype == "dir")
+        line = pattern::fc_file_dir_type;
+    else if (filetype == "file1")
+        line = pattern::fc_file_and_dir_type;
+    else
+        throw std::invalid_argument("unknown filetype \"" + filetype + "\"");
+    if (fcpath.empty())
+        throw std::invalid_argument("empty file-context path");
+
+    // Only a "file1" expression carries the regular-expression suffix; in
+    // any other entry those characters belong to the path.
+    std::string expression;
+    if (filetype == "file1" && endsWith(fcpath, kBelow))
+        expression = literalExpression(fcpath.substr(0, fcpath.size() - kBelow.size())) + kBelow;
+    else
+        expression = literalExpression(fcpath);
+    // m4 quotes: no word of the path (dnl, divert, include, ...) is a macro.
+    return detail::fillPattern(line, {{"FCPATH", "`" + expression + "'"}, {"LABEL", label}});
+}
+
+void ravk_fc_file_repeat_check(const std::string &fcfile) {
+    std::ifstream in(fcfile, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + fcfile);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+
+    std::string kept;
+    std::unordered_set<std::string> seen;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        end = end == std::string::npos ? content.size() : end + 1;
+        std::string line = content.substr(start, end - start);
+        start = end;
+        const std::string key = endsWith(line, "\n") ? line.substr(0, line.size() - 1) : line;
+        if (seen.insert(key).second)
+            kept += line;
+    }
+    if (kept == content)
+        return;
+
+    // Replace through a temporary file, so the file is either old or whole.
+    const std::string tmp = fcfile + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << kept;
+        if (!out.flush()) {
+            std::remove(tmp.c_str());
+            throw std::runtime_error("cannot write " + tmp);
+        }
+    }
+    if (std::rename(tmp.c_str(), fcfile.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw std::runtime_error("cannot replace " + fcfile);
+    }
+}
+
+} // namespace interfaces

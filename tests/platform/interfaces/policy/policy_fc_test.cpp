@@ -1,0 +1,83 @@
+// File-context lines: the path becomes an m4-quoted regular expression that
+// matches exactly that path, on one line.
+#include <interfaces.h>
+#include <testsupport.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using interfaces::ravk_fc_file_repeat_check;
+using interfaces::ravk_generate_ravk_fc;
+using ravk::Value;
+
+namespace {
+
+std::string fc(const std::string &path, const std::string &filetype) {
+    return ravk_generate_ravk_fc({{"fcpath", path}, {"label_t", "x_t"}, {"filetype", filetype}});
+}
+
+TEST(GenerateRavkFc, FileTypeChoosesTheColumn) {
+    EXPECT_EQ(fc("/opt/p/a", "file"), "`/opt/p/a'\t\t--\tgen_context(system_u:object_r:x_t,s0)\n");
+    EXPECT_EQ(fc("/opt/p", "dir"), "`/opt/p'\t\t-d\tgen_context(system_u:object_r:x_t,s0)\n");
+    EXPECT_EQ(fc("/opt/p(/.*)?", "file1"),
+              "`/opt/p(/.*)?'\t\t\tgen_context(system_u:object_r:x_t,s0)\n");
+}
+
+TEST(GenerateRavkFc, PathsBecomeLiteralExpressions) {
+    struct Case {
+        std::string path, filetype, expression;
+    };
+    const Case cases[] = {
+        {"/opt/a.b+c*d?", "file", "/opt/a\\.b\\+c\\*d\\?"},
+        {"/opt/(x)[y]{z}|^$\\", "file", "/opt/\\(x\\)\\[y\\]\\{z\\}\\|\\^\\$\\\\"},
+        {"/opt/my app/bin", "file", "/opt/my\\x20app/bin"},
+        {"/opt/a\tb\x01\x7f", "file", "/opt/a\\x09b\\x01\\x7f"},
+        {"/opt/a\nb\rc", "file", "/opt/a\\x0ab\\x0dc"},
+        {"/opt/#x/`q'/", "dir", "/opt/\\x23x/\\x60q\\x27/"},
+        {"/opt/dnl/divert/include/index", "file", "/opt/dnl/divert/include/index"},
+        {"/opt/中文/程序", "file", "/opt/中文/程序"},
+        // The suffix is kept only where it is the expression's, on "file1".
+        {"/opt/my dir.d(/.*)?", "file1", "/opt/my\\x20dir\\.d(/.*)?"},
+        {"/opt/odd(/.*)?", "file", "/opt/odd\\(/\\.\\*\\)\\?"},
+        {"/opt/plain", "file1", "/opt/plain"},
+    };
+    for (const Case &c : cases) {
+        const std::string line = fc(c.path, c.filetype);
+        EXPECT_EQ(line.substr(0, line.find('\t')), "`" + c.expression + "'") << c.path;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << c.path;
+    }
+}
+
+TEST(GenerateRavkFc, MissingWrongOrHostileKeywordsFail) {
+    EXPECT_THROW(ravk_generate_ravk_fc({{"fcpath", "/a"}, {"filetype", "file"}}), ravk::KeyError);
+    EXPECT_THROW(ravk_generate_ravk_fc({{"label_t", "x_t"}, {"filetype", "file"}}), ravk::KeyError);
+    EXPECT_THROW(ravk_generate_ravk_fc({{"fcpath", "/a"}, {"label_t", "x_t"}}), ravk::KeyError);
+    EXPECT_THROW(ravk_generate_ravk_fc({{"fcpath", 1}, {"label_t", "x_t"}, {"filetype", "file"}}),
+                 ravk::TypeError);
+    EXPECT_THROW(fc("/a", "link"), std::invalid_argument);
+    EXPECT_THROW(fc("", "file"), std::invalid_argument);
+    EXPECT_THROW(ravk_generate_ravk_fc(
+                     {{"fcpath", "/a"}, {"label_t", "x_t,s0)\n/b\t--\tx"}, {"filetype", "file"}}),
+                 std::invalid_argument);
+}
+
+TEST(FcFileRepeatCheck, KeepsTheFirstOfEqualLines) {
+    struct Case {
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"a\nb\na\nc\nb\n", "a\nb\nc\n"}, {"a\nb\na", "a\nb\n"}, {"a\nb", "a\nb"}, {"", ""},
+        {"a\na \n", "a\na \n"},
+    };
+    ravktest::ScratchDir dir;
+    const auto file = dir.path() / "m.fc";
+    for (const Case &c : cases) {
+        ravktest::writeFile(file, c.before);
+        ravk_fc_file_repeat_check(file.string());
+        EXPECT_EQ(ravktest::readFile(file), c.after) << c.before;
+    }
+    EXPECT_THROW(ravk_fc_file_repeat_check((dir.path() / "none.fc").string()), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// Permission sets looked up in the sensitive-resource catalogue.
+#include <interfaces.h>
+#include <testsupport.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using interfaces::ravk_get_qor_mgzy_json_seargs;
+
+namespace {
+
+class SeargsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ravktest::writeFile(settings["MGZYFILE"], R"({
+  "Talvane": [
+    [1, "/etc/shadow", "文件", "读写", "shadow_t", "read open getattr"],
+    [2, "/etc/pam.d/", "目录", "读写", "etc_pam_d_t\n", "search  read\topen"],
+    [3, "/dev/tty", "字符文件", "读写", "tty_device_t", "write"],
+    [4, "/etc/shadow", "文件", "读写", "shadow_t", "write"],
+    ["x", "/broken"],
+    [5, "/etc/odd", "文件", "读写", "odd_t", "read; allow x y:file *"],
+    [6, "/etc/none", "文件", "读写", "none_t", "  "],
+    [7, "/etc/num", "文件", "读写", "num_t", 5]
+  ],
+  "Kestrune-服务器": [
+    [1, "/etc/shadow", "文件", "读写", "shadow_t", "read"]
+  ]
+})");
+    }
+    ravktest::TempSettings settings;
+};
+
+TEST_F(SeargsTest, GivesThePermissionItemAsASet) {
+    EXPECT_EQ(ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t"),
+              "{ read open getattr }");
+    EXPECT_EQ(ravk_get_qor_mgzy_json_seargs("Talvane", "目录", "etc_pam_d_t"),
+              "{ search read open }");
+    EXPECT_EQ(ravk_get_qor_mgzy_json_seargs("Talvane", "字符文件", "tty_device_t"), "{ write }");
+    EXPECT_EQ(ravk_get_qor_mgzy_json_seargs("Kestrune-服务器", "文件", "shadow_t"), "{ read }");
+}
+
+// A resource the catalogue lacks, or whose permission item is unusable,
+// gives no permission set at all rather than a rule that breaks the build
+// or grants something else.
+TEST_F(SeargsTest, UnknownOrUnusableResourcesThrow) {
+    const char *const missing[][3] = {
+        {"Talvane", "目录", "shadow_t"}, {"Talvane", "文件", "etc_pam_d_t"},
+        {"Pellora", "文件", "shadow_t"}, {"Kestrune", "文件", "shadow_t"},
+        {"Talvane", "文件", "odd_t"},    {"Talvane", "文件", "none_t"},
+        {"Talvane", "文件", "num_t"},    {"Talvane", "文件", "etc_pam_d_t\n"},
+    };
+    for (const auto &m : missing)
+        EXPECT_THROW(ravk_get_qor_mgzy_json_seargs(m[0], m[1], m[2]), std::runtime_error)
+            << m[0] << " " << m[1] << " " << m[2];
+}
+
+TEST_F(SeargsTest, AMissingOrBrokenCatalogueThrows) {
+    ravktest::writeFile(settings["MGZYFILE"], "{ broken");
+    EXPECT_THROW(ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t"), std::runtime_error);
+    settings.set("MGZYFILE", settings.dir().str() + "/absent.json");
+    EXPECT_THROW(ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t"), std::runtime_error);
+}
+
+} // namespace
