@@ -1,0 +1,36 @@
+// A text file written in a named character encoding (glibc iconv). Texts are
+// given in UTF-8; an unknown encoding name or a character the encoding
+// cannot represent is an error, never a silent substitute.
+#pragma once
+
+#include <iconv.h>
+
+#include <fstream>
+#include <string>
+
+class EncodedFile {
+public:
+    // Creates or empties `path`. Throws std::invalid_argument for an unknown
+    // encoding (before the file is touched), std::system_error when the file
+    // cannot be opened.
+    EncodedFile(const std::string &path, const std::string &encoding);
+    ~EncodedFile();
+    EncodedFile(const EncodedFile &) = delete;
+    EncodedFile &operator=(const EncodedFile &) = delete;
+
+    // Encodes and appends `text`. Throws std::range_error when a character
+    // cannot be encoded (what came before it stays in the file).
+    void write(const std::string &text);
+
+    // Ends the encoding's shift state and closes; throws when the data cannot
+    // be written out.
+    void close();
+
+private:
+    void put(const char *data, std::size_t size);
+    void convert(char **in, std::size_t *inleft);
+
+    std::string path_;
+    iconv_t cd_;
+    std::ofstream out_;
+};

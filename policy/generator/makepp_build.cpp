@@ -1,0 +1,130 @@
+// The policy build and the hand-over: runs the platform's makefile in the
+// work directory, hands the package descriptor and the selections to the
+// platform, tidies the work directory and has the package made.
+#include "lists.h"
+#include "makepp.h"
+#include "runcommand.h"
+#include "workdir.h"
+
+#include <interfaces.h>
+#include <journal.h>
+#include <settings.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace generator;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a path named before a call, to tell afterwards whether the call made
+// a new file there.
+struct FileStamp {
+    bool exists = false;
+    struct stat st {};
+};
+
+FileStamp stampOf(const std::string &path) {
+    FileStamp stamp;
+    stamp.exists = ::lstat(path.c_str(), &stamp.st) == 0;
+    return stamp;
+}
+
+// A regular file that is not the one that stood there before.
+bool madeSince(const std::string &path, const FileStamp &before) {
+    const FileStamp now = stampOf(path);
+    if (!now.exists || !S_ISREG(now.st.st_mode))
+        return false;
+    if (!before.exists)
+        return true;
+    return now.st.st_ino != before.st.st_ino || now.st.st_dev != before.st.st_dev ||
+           now.st.st_ctim.tv_sec != before.st.st_ctim.tv_sec ||
+           now.st.st_ctim.tv_nsec != before.st.st_ctim.tv_nsec;
+}
+
+// Removes the build's scratch directory and moves the platform's JSON file
+// into the work directory; none of the outcomes stops the step. The JSON
+// file is deleted only once it has been copied, so it is never lost.
+void tidy(const std::string &policydir) {
+    workdir::removeDirectory(policydir + "tmp");
+    const fs::path json = settings::JSONFILE();
+    std::error_code ec;
+    if (fs::copy_file(json, fs::path(policydir) / json.filename(),
+                      fs::copy_options::overwrite_existing, ec))
+        fs::remove(json, ec);
+}
+
+} // namespace
+
+ravk::Value MakePP::packageDescriptor() const {
+    const std::size_t selections = ravk::list(mgzylabel).size();
+    ravk::Value scontext = ravk::Value::array();
+    ravk::Value scontext_dict = ravk::Value::object();
+    if (ravk::at(softdict, "process_status") == "nokill") {
+        if (selections != 1)
+            scontext.push_back(selabel);
+        scontext_dict["scontext"] = scontext;
+        scontext_dict["kcontext"] = "--";
+    } else {
+        if (selections > 1)
+            scontext.push_back(selabel);
+        if (countOf(softdict, "prkillprocess") > 1)
+            scontext.push_back(selabel_prkill_t);
+        scontext_dict["scontext"] = scontext;
+        scontext_dict["kcontext"] = selabel_prkill_t;
+    }
+
+    std::vector<std::string> dir_protect = softdir_protect;
+    for (const auto &t : distinct(addfclabel))
+        dir_protect.push_back(t);
+    ravk::Value secsoft_dir = ravk::Value::array();
+    for (const auto &t : distinct(dir_protect))
+        secsoft_dir.push_back(t);
+    if (secsoft_dir.empty())
+        secsoft_dir.push_back("--");
+    scontext_dict["secsoft_dir"] = secsoft_dir;
+
+    scontext_dict["protect_dir"] =
+        ravk::Value::array({softdir_private.empty() ? std::string("--") : selabel_private_t});
+    scontext_dict["version"] = ravk::at(softdict, "version");
+    scontext_dict["system"] = sysname;
+    return scontext_dict;
+}
+
+ravk::StepResult MakePP::compilePP(const std::string &system) {
+    try {
+        journal::log("Start compilePP workflow .... ");
+        const CommandResult build = runCommand({"make", "-f", system}, policydir);
+        std::string output = build.output;
+        if (!output.empty() && output.back() == '\n')
+            output.pop_back();
+        journal::log("compilePP make status: " + std::to_string(build.status));
+        journal::log("compilePP make output: " + output);
+        if (build.status != 0) {
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
+
+        journal::log("compilePP start secp tar package .... ");
+        const ravk::Value scontext_dict = packageDescriptor();
+        interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
+        tidy(policydir);
+
+        // Success only with a package that this request made: a missing file
+        // or one left by an earlier request must not be announced.
+        const std::string package = "/root/" + secpname + ".secp";
+        const FileStamp before = stampOf(package);
+        interfaces::ravk_encrypt_secp_package(secpname);
+        if (!madeSince(package, before)) {
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
+        journal::log("compilePP generate tar package patch: " + package);
+        journal::log("generateIfFcTe workflow Success.");
+        return true;
+    } catch (const ravk::TypeError &) {
+    } catch (const ravk::Value::type_error &) {
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,107 @@
+// The type-enforcement writer: the frame of the .te source and its first six
+// sections (module header, require block, type declarations).
+#include "lists.h"
+#include "makepp.h"
+#include "tepieces.h"
+
+#include <journal.h>
+#include <rulepatterns.h>
+#include <settings.h>
+
+#include <algorithm>
+
+using namespace generator;
+
+namespace {
+
+bool isRequireKind(const std::string &key) {
+    const auto &kinds = rulepatterns::TE_REQUIRE_CLASS_NAME;
+    return std::find(kinds.begin(), kinds.end(), key) != kinds.end();
+}
+
+// The type labels of the selections whose kind is one of the six object
+// kinds, in selection order, repeats kept.
+std::vector<std::string> selectedTypeLabels(const ravk::Value &mgzylabel) {
+    std::vector<std::string> labels;
+    for (const auto &entry : ravk::list(mgzylabel)) {
+        if (!entry.is_object())
+            throw ravk::TypeError("a selection entry is no map");
+        for (const auto &[key, value] : entry.items())
+            if (isRequireKind(key))
+                labels.push_back(labelText(value));
+    }
+    return labels;
+}
+
+} // namespace
+
+bool MakePP::generateTe() {
+    try {
+        EncodedFile te(policydir + ravk::text(policy_files["te"]), settings::ENCODING());
+        writeTeFrame(te);
+        te.close();
+        journal::log("generateTe workflow Success");
+        return true;
+    } catch (const std::exception &) {
+    }
+    journal::errorlog("generateTe workflow ERROR");
+    return false;
+}
+
+void MakePP::writeTeFrame(EncodedFile &te) {
+    using namespace rulepatterns;
+    piece(te, {{"modulename", sename}, {"tetype", "policy_module"}});
+
+    te.write(te_rules_policy_require);
+    const std::vector<std::string> te_type_class = selectedTypeLabels(mgzylabel);
+    for (const auto &v : distinct(te_type_class))
+        typeLine(te, "policy_type", v);
+    const bool antikill = countOf(softdict, "prkillprocess") > 0;
+    if (antikill) {
+        typeLine(te, "policy_type", selabel_prkill_t);
+        typeLine(te, "policy_type", selabel_pexec_t);
+    }
+    for (const auto &t : softmanager_t)
+        typeLine(te, "policy_type", t);
+    // The package manager's script domain of the platform.
+    if (sysname == "Talvane")
+        typeLine(te, "policy_type", "rpm_script_t");
+    if (sysname == "Kestrune")
+        typeLine(te, "policy_type", "dpkg_script_t");
+    if (sysname == "Kestrune-服务器")
+        typeLine(te, "policy_type", "rpm_script_t");
+    if (ravk::list(mgzylabel).size() > 0) {
+        typeLine(te, "policy_type", selabel);
+        typeLine(te, "policy_type", selabel_exec_t);
+    }
+    if (!softdir_protect.empty())
+        typeLine(te, "policy_type", selabel_protect_t);
+    if (!softdir_private.empty())
+        typeLine(te, "policy_type", selabel_private_t);
+
+    for (const auto *line :
+         {&te_rules_policy_require_allfile, &te_rules_policy_require_alldir,
+          &te_rules_policy_require_file_relabel, &te_rules_policy_require_dir_relabel,
+          &te_rules_policy_require_process, &te_rules_policy_require_lnk_file,
+          &te_rules_policy_require_blk_file, &te_rules_policy_require_memprotect,
+          &te_rules_policy_require_chr_file, &te_rules_policy_require2})
+        te.write(*line);
+
+    note(te, "新标签声明");
+    if (antikill) {
+        typeLine(te, "policy_type1", selabel_prkill_t);
+        daemoncount.push_back(selabel_prkill_t);
+    }
+    typeLine(te, "policy_type1", selabel);
+    daemoncount.push_back(selabel);
+    for (const auto &x : distinct(addfclabel))
+        typeLine(te, "policy_type1", x);
+    if (!softdir_protect.empty())
+        typeLine(te, "policy_type1", selabel_protect_t);
+    if (!softdir_private.empty())
+        typeLine(te, "policy_type1", selabel_private_t);
+
+    writeTeInterfaceCalls(te);
+    writeTeResourceGrants(te, te_type_class);
+    writeTeDomainRules(te);
+}

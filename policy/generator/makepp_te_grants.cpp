@@ -1,0 +1,63 @@
+// Sections 8 and 9 of the .te source: the domains' grants on the selected
+// sensitive resources, with the platform's permission set for each.
+#include "lists.h"
+#include "makepp.h"
+#include "tepieces.h"
+
+#include <rulepatterns.h>
+
+using namespace generator;
+
+namespace {
+
+// One grant per selection key of a known kind, in selection and key order;
+// every grant looks its permission set up anew.
+void grantSelections(EncodedFile &te, const ravk::Value &mgzylabel, const std::string &sysname,
+                     const std::string &domain) {
+    const ravk::Value &classes = rulepatterns::te_rules_policy_class_dict;
+    for (const auto &entry : ravk::list(mgzylabel)) {
+        if (!entry.is_object())
+            throw ravk::TypeError("a selection entry is no map");
+        for (const auto &[kind, value] : entry.items()) {
+            const std::string label_t = labelText(value);
+            if (kind == "目录" || kind == "文件") {
+                const std::string limits =
+                    interfaces::ravk_get_qor_mgzy_json_seargs(sysname, kind, label_t);
+                piece(te, {{"label", domain},
+                           {"label_t", label_t},
+                           {"limit", limits},
+                           {"tetype",
+                            kind == "目录" ? "policy_allow_mgzy_dir" : "policy_allow_mgzy_file"}});
+            } else if (classes.contains(kind)) {
+                const std::string &tclass = ravk::text(classes.at(kind));
+                const std::string limit =
+                    interfaces::ravk_get_qor_mgzy_json_seargs(sysname, kind, label_t);
+                piece(te, {{"label", domain},
+                           {"label_t", label_t},
+                           {"tclass", tclass},
+                           {"limit", limit},
+                           {"tetype", "te_rules_policy_allow_class_file"}});
+            }
+        }
+    }
+}
+
+} // namespace
+
+void MakePP::writeTeResourceGrants(EncodedFile &te, const std::vector<std::string> &te_type_class) {
+    note(te, "敏感资源放权");
+    if (!te_type_class.empty())
+        grantSelections(te, mgzylabel, sysname, selabel);
+    if (countOf(softdict, "prkillprocess") == 0)
+        return;
+    grantSelections(te, mgzylabel, sysname, selabel_prkill_t);
+    note(te, "防杀死进程放行");
+    if (ravk::list(mgzylabel).size() > 0) {
+        rule(te, "policy_allow_file_all", selabel_prkill_t, selabel);
+        rule(te, "policy_allow_dir_all", selabel_prkill_t, selabel);
+        if (!softdir_private.empty()) {
+            rule(te, "policy_allow_file_all", selabel_prkill_t, selabel_private_t);
+            rule(te, "policy_allow_dir_all", selabel_prkill_t, selabel_private_t);
+        }
+    }
+}

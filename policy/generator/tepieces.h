@@ -1,0 +1,38 @@
+// The pieces of the .te source: every text comes from the platform function
+// library for named arguments and is written exactly as returned.
+#pragma once
+
+#include "encodedfile.h"
+
+#include <interfaces.h>
+#include <ravk/values.h>
+
+#include <string>
+
+namespace generator {
+
+// The text of a selection's type label.
+inline std::string labelText(const ravk::Value &v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+inline void piece(EncodedFile &te, const ravk::Value &kwargs) {
+    te.write(interfaces::generate_ravk_te(kwargs));
+}
+
+inline void note(EncodedFile &te, const std::string &text) {
+    piece(te, {{"label", text}, {"tetype", "policy_explanatory_note"}});
+}
+
+// A one-type line ("policy_type", "policy_type1").
+inline void typeLine(EncodedFile &te, const char *tetype, const std::string &label) {
+    piece(te, {{"label", label}, {"tetype", tetype}});
+}
+
+// A rule from `label` to `label_t` ("policy_allow_file_all", ...).
+inline void rule(EncodedFile &te, const char *tetype, const std::string &label,
+                 const std::string &label_t) {
+    piece(te, {{"label", label}, {"label_t", label_t}, {"tetype", tetype}});
+}
+
+} // namespace generator

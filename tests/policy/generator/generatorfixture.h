@@ -1,0 +1,59 @@
+// Shared setup of the generator tests: scratch settings, a small
+// sensitive-resource catalogue, policy descriptions and the log records a
+// test produced.
+#pragma once
+
+#include <testsupport.h>
+
+#include <ravk/values.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gentest {
+
+// One log record: logger name and text.
+struct Record {
+    std::string logger;
+    std::string text;
+    bool operator==(const Record &o) const { return logger == o.logger && text == o.text; }
+};
+
+// The log keeps its first stream for the life of the process, so every test
+// of a program logs into one file that outlives the tests' scratch folders.
+const std::string &processLog();
+
+// A 20-key policy description with the given product name and lists.
+ravk::Value description(const std::string &softname, const std::string &secpname);
+
+// A selection entry as the application builds it from a catalogue row.
+ravk::Value selection(const std::string &kind, const std::string &label, const std::string &file);
+
+// The sensitive-resource catalogue used by the tests (every platform holds
+// the same rows).
+ravk::Value catalogue();
+
+// A name unique to this test program, for files under /root.
+std::string unique(const std::string &stem);
+
+class GeneratorTest : public ::testing::Test {
+protected:
+    GeneratorTest();
+
+    // The records written since the test started.
+    std::vector<Record> records() const;
+    std::vector<std::string> texts() const;
+
+    // The work directory of `secpname` under the scratch POLICYPATH.
+    std::string workdir(const std::string &secpname) const;
+
+    ravktest::TempSettings settings;
+
+private:
+    std::size_t logStart_;
+};
+
+} // namespace gentest

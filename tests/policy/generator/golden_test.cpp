@@ -1,0 +1,122 @@
+// The generated sources of a set of descriptions that together walk every
+// branch of the writers, compared with reviewed copies (golden/). The
+// platform functions are the real ones. Set RAVK_UPDATE_GOLDEN=1 to rewrite
+// the copies after a deliberate change, then review the difference.
+#include "generatorfixture.h"
+
+#include <makepp.h>
+
+#include <cstdlib>
+
+using gentest::selection;
+using ravk::Value;
+
+namespace {
+
+struct Case {
+    const char *name;
+    const char *platform;
+    Value prkill;
+    Value allowkill;
+    const char *status;
+    Value exec;
+    const char *backup;
+    Value dirs;
+    Value selections;
+};
+
+std::vector<Case> cases() {
+    return {
+        // Anti-kill and ordinary executables, a repeated executable, every
+        // kind of branch of a "kill" product, an empty selection entry.
+        {"talvane_kill",
+         "Talvane",
+         {"/opt/gold/bin/guard"},
+         {"/opt/gold/bin/guard"},
+         "kill",
+         {"/opt/gold/bin/guard", "/opt/gold/bin/app", "/opt/gold/bin/app"},
+         "/var/backup/gold/",
+         {"/opt/gold", "/opt/gold/share/"},
+         {selection("目录", "etc_t", "/etc/pam.d/"), selection("文件", "shadow_t", "/etc/shadow"),
+          selection("字符文件", "memory_device_t", "/dev/mem"), Value::object()}},
+        // Nothing selected and nothing protected.
+        {"pellora_nokill",
+         "Pellora",
+         Value::array(),
+         Value::array(),
+         "nokill",
+         {"/usr/bin/gold-b"},
+         "",
+         Value::array(),
+         Value::array()},
+        // Two anti-kill executables, the class kinds, a repeated selection,
+        // a backup file.
+        {"kestrune_prkill",
+         "Kestrune",
+         {"/opt/c/a", "/opt/c/b"},
+         Value::array(),
+         "prkill",
+         {"/opt/c/a", "/opt/c/b", "/opt/c/d"},
+         "/var/lib/c/data.db",
+         {"/opt/c"},
+         {selection("块设备文件", "fixed_disk_device_t", "/dev/sda"),
+          selection("软链接文件", "locale_t", "/etc/localtime"),
+          selection("内存保护", "unconfined_t", "mmap_zero"),
+          selection("文件", "shadow_t", "/etc/shadow"),
+          selection("文件", "shadow_t", "/etc/shadow")}},
+        // Every executable an anti-kill one; a backup path too short to count.
+        {"kserver_prkill",
+         "Kestrune-服务器",
+         {"/opt/d/guard"},
+         Value::array(),
+         "prkill",
+         Value::array(),
+         "/opt",
+         Value::array(),
+         {selection("目录", "etc_t", "/etc/pam.d/")}},
+        // Only processes allowed to kill; a backup directory ending in "//".
+        {"talvane_allowkill",
+         "Talvane",
+         Value::array(),
+         {"/opt/e/app"},
+         "prkill",
+         {"/opt/e/app"},
+         "/srv/e//",
+         Value::array(),
+         {selection("文件", "shadow_t", "/etc/shadow"), selection("目录", "etc_t", "/etc/pam.d/")}},
+    };
+}
+
+class GoldenTest : public gentest::GeneratorTest {};
+
+void compareWithGolden(const std::string &produced, const std::string &file) {
+    const std::string golden = std::string(RAVK_GOLDEN_DIR) + "/" + file;
+    const char *update = std::getenv("RAVK_UPDATE_GOLDEN");
+    if (update && *update) {
+        ravktest::writeFile(golden, produced);
+        return;
+    }
+    EXPECT_EQ(ravktest::readFile(golden), produced) << "differs from golden/" << file;
+}
+
+TEST_F(GoldenTest, SourcesMatchTheReviewedCopies) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        Value d =
+            gentest::description(std::string("gold_") + c.name, std::string("gold_") + c.name);
+        d["prkillprocess"] = c.prkill;
+        d["allowkillprocess"] = c.allowkill;
+        d["process_status"] = c.status;
+        d["execprocess"] = c.exec;
+        d["protect_dir"] = c.backup;
+        d["softdir_protect"] = c.dirs;
+        MakePP pp(d, c.platform, c.selections);
+        ASSERT_TRUE(pp.generateFc());
+        ASSERT_TRUE(pp.generateTe());
+        const std::string dir = workdir(pp.secpname);
+        compareWithGolden(ravktest::readFile(dir + pp.sename + ".fc"), std::string(c.name) + ".fc");
+        compareWithGolden(ravktest::readFile(dir + pp.sename + ".te"), std::string(c.name) + ".te");
+    }
+}
+
+} // namespace
