@@ -1,0 +1,199 @@
+// Reading a worksheet part into its cell values.
+#include "sharedstrings.h"
+#include "xlsxreader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace xlsx {
+namespace {
+
+using Key = std::uint64_t;
+
+Key keyOf(int row, int column) {
+    return (static_cast<Key>(row) << 16) | static_cast<Key>(column);
+}
+
+const ravk::Value &emptyValue() {
+    static const ravk::Value empty;
+    return empty;
+}
+
+struct CellRef {
+    int row = 0;
+    int column = 0;
+};
+
+// "B12" into row 12, column 2; a reference outside the sheet limits or of
+// another shape fails.
+CellRef parseRef(const QStringRef &ref, const detail::XmlPart &part) {
+    CellRef out;
+    int i = 0;
+    const int n = ref.size();
+    for (; i < n && i < 4; ++i) {
+        const ushort u = ref.at(i).toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            break;
+        out.column = out.column * 26 + (u - 'A' + 1);
+    }
+    const int letters = i;
+    for (; i < n && i - letters < 9; ++i) {
+        const ushort u = ref.at(i).unicode();
+        if (u < '0' || u > '9')
+            break;
+        out.row = out.row * 10 + (u - '0');
+    }
+    if (letters == 0 || i == letters || i != n || ref.at(letters) == '0')
+        part.fail("malformed cell reference \"" + detail::toStd(ref) + "\"");
+    if (out.column > kMaxColumns || out.row > kMaxRows)
+        part.fail("cell reference " + detail::toStd(ref) +
+                  " lies beyond the sheet limits (1,048,576 rows, 16,384 columns)");
+    return out;
+}
+
+int parseRowNumber(const QStringRef &r, const detail::XmlPart &part) {
+    bool ok = false;
+    const long long row = r.toLongLong(&ok);
+    if (!ok || row < 1)
+        part.fail("malformed row number \"" + detail::toStd(r) + "\"");
+    if (row > kMaxRows)
+        part.fail("row " + detail::toStd(r) + " lies beyond the sheet limit of 1,048,576 rows");
+    return static_cast<int>(row);
+}
+
+// A number cell: integral numbers as integers, others as floating point.
+ravk::Value parseNumber(const QString &text, const detail::XmlPart &part) {
+    const std::string s = text.trimmed().toStdString();
+    const char *first = s.data();
+    const char *last = s.data() + s.size();
+    long long whole = 0;
+    auto [p, ec] = std::from_chars(first, last, whole);
+    if (ec == std::errc() && p == last)
+        return whole;
+    double x = 0;
+    auto [q, ec2] = std::from_chars(first, last, x);
+    if (ec2 != std::errc() || q != last || !std::isfinite(x))
+        part.fail("malformed number \"" + s + "\"");
+    if (std::trunc(x) == x && std::fabs(x) <= 9007199254740992.0)
+        return static_cast<long long>(x);
+    return x;
+}
+
+ravk::Value textValue(std::string s) {
+    return s.empty() ? ravk::Value() : ravk::Value(std::move(s));
+}
+
+// The value of the cell element under the reader: its type attribute says
+// how to read its <v> or inline text.
+ravk::Value readCell(detail::XmlPart &part, const std::vector<std::string> &sharedStrings) {
+    const QString type = part.attribute(QLatin1String("t")).toString();
+    QString v;
+    bool hasV = false;
+    std::string inlineText;
+    while (part.next() && !part.isEnd(QLatin1String("c"))) {
+        if (part.isStart(QLatin1String("v"))) {
+            v = part.elementText();
+            hasV = true;
+        } else if (part.isStart(QLatin1String("is"))) {
+            inlineText = detail::readStringItem(part, QLatin1String("is"));
+        } else if (part.isStart(QLatin1String("f")) || part.isStart(QLatin1String("extLst"))) {
+            part.skipElement();
+        }
+    }
+    if (type == QLatin1String("inlineStr"))
+        return textValue(std::move(inlineText));
+    if (!hasV || v.isEmpty())
+        return ravk::Value();
+    if (type.isEmpty() || type == QLatin1String("n"))
+        return parseNumber(v, part);
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const unsigned long index = v.trimmed().toULong(&ok);
+        if (!ok || index >= sharedStrings.size())
+            part.fail("shared string " + detail::toStd(v) + " does not exist");
+        return textValue(sharedStrings[index]);
+    }
+    if (type == QLatin1String("b")) {
+        const QString b = v.trimmed();
+        if (b == QLatin1String("1") || b == QLatin1String("true"))
+            return true;
+        if (b == QLatin1String("0") || b == QLatin1String("false"))
+            return false;
+        part.fail("malformed boolean \"" + detail::toStd(v) + "\"");
+    }
+    if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
+        return textValue(detail::toStd(v));
+    part.fail("unknown cell type \"" + detail::toStd(type) + "\"");
+}
+
+} // namespace
+
+const ravk::Value &Sheet::cell(int row, int column) const {
+    const Key key = keyOf(row, column);
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                               [](const auto &cell, Key k) { return cell.first < k; });
+    return it != cells_.end() && it->first == key ? it->second : emptyValue();
+}
+
+namespace detail {
+
+Sheet parseSheet(const std::string &xml, const std::string &where,
+                 const std::vector<std::string> &sharedStrings, const Limits &limits) {
+    XmlPart part(xml, where);
+    Sheet sheet;
+    bool inData = false;
+    int row = 0;
+    int column = 0;
+    while (part.next()) {
+        if (!inData) {
+            inData = part.isStart(QLatin1String("sheetData"));
+        } else if (part.isEnd(QLatin1String("sheetData"))) {
+            inData = false;
+        } else if (part.isStart(QLatin1String("row"))) {
+            // Rows and cells may leave out their position: they follow the previous one.
+            const QStringRef r = part.attribute(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : parseRowNumber(r, part);
+            if (row > kMaxRows)
+                part.fail("row " + std::to_string(row) + " lies beyond the sheet limits");
+            column = 0;
+        } else if (part.isStart(QLatin1String("c")) && row > 0) {
+            const QStringRef r = part.attribute(QLatin1String("r"));
+            CellRef ref{row, column + 1};
+            if (!r.isEmpty())
+                ref = parseRef(r, part);
+            if (ref.column > kMaxColumns)
+                part.fail("a cell lies beyond the sheet limit of 16,384 columns");
+            column = ref.column;
+            ravk::Value value = readCell(part, sharedStrings);
+            if (value.is_null())
+                continue;
+            sheet.cells_.emplace_back(keyOf(ref.row, ref.column), std::move(value));
+            sheet.maxRow_ = std::max(sheet.maxRow_, ref.row);
+            sheet.maxColumn_ = std::max(sheet.maxColumn_, ref.column);
+        }
+    }
+    if (static_cast<std::int64_t>(sheet.maxRow_) * sheet.maxColumn_ > limits.usedCells)
+        throw Error(where + ": the sheet's used range of " + std::to_string(sheet.maxRow_) +
+                    " rows and " + std::to_string(sheet.maxColumn_) + " columns exceeds " +
+                    std::to_string(limits.usedCells) + " cells");
+
+    // Writers list cells in order; if one did not, sort, and let the last
+    // of two cells at the same place win.
+    auto &cells = sheet.cells_;
+    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    if (!std::is_sorted(cells.begin(), cells.end(), byKey))
+        std::stable_sort(cells.begin(), cells.end(), byKey);
+    auto out = cells.begin();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (out != cells.begin() && std::prev(out)->first == it->first)
+            *std::prev(out) = std::move(*it);
+        else if (out++ != it)
+            *std::prev(out) = std::move(*it);
+    }
+    cells.erase(out, cells.end());
+    return sheet;
+}
+
+} // namespace detail
+} // namespace xlsx

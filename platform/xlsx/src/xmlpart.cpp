@@ -1,0 +1,86 @@
+#include "xmlpart.h"
+
+#include "xlsxreader.h"
+
+namespace xlsx::detail {
+
+XmlPart::XmlPart(const std::string &data, std::string where)
+    : bytes_(QByteArray::fromRawData(data.data(), static_cast<int>(data.size()))), xml_(bytes_),
+      where_(std::move(where)) {}
+
+bool XmlPart::next() {
+    for (;;) {
+        switch (xml_.readNext()) {
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::EndDocument:
+            return false;
+        case QXmlStreamReader::DTD:
+            fail("a DTD is not allowed in a workbook part");
+        case QXmlStreamReader::EntityReference:
+            fail("entity reference &" + toStd(xml_.name()) + "; is not allowed");
+        case QXmlStreamReader::Invalid:
+            fail(toStd(xml_.errorString()));
+        default:
+            break;
+        }
+    }
+}
+
+QStringRef XmlPart::attribute(QLatin1String name) const {
+    for (const QXmlStreamAttribute &a : xml_.attributes())
+        if (a.namespaceUri().isEmpty() && a.name() == name)
+            return a.value();
+    return {};
+}
+
+QStringRef XmlPart::relationshipId() const {
+    // Transitional and strict files use different namespaces for r:id.
+    for (const QXmlStreamAttribute &a : xml_.attributes())
+        if (!a.namespaceUri().isEmpty() && a.name() == QLatin1String("id"))
+            return a.value();
+    return {};
+}
+
+QString XmlPart::elementText() {
+    QString text;
+    while (xml_.readNext() != QXmlStreamReader::EndElement) {
+        switch (xml_.tokenType()) {
+        case QXmlStreamReader::Characters:
+            text += xml_.text();
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::StartElement:
+            fail("unexpected element <" + toStd(xml_.name()) + "> inside a text");
+        case QXmlStreamReader::EntityReference:
+            fail("entity reference &" + toStd(xml_.name()) + "; is not allowed");
+        default:
+            fail(xml_.hasError() ? toStd(xml_.errorString()) : "malformed text element");
+        }
+    }
+    return text;
+}
+
+void XmlPart::skipElement() {
+    for (int depth = 1; depth > 0;) {
+        if (!next())
+            fail("premature end of the part");
+        depth += xml_.isStartElement() ? 1 : -1;
+    }
+}
+
+void XmlPart::fail(const std::string &what) const {
+    throw Error(where_ + ": " + what + " (line " + std::to_string(xml_.lineNumber()) + ")");
+}
+
+std::string toStd(const QStringRef &s) {
+    return s.toUtf8().toStdString();
+}
+std::string toStd(const QString &s) {
+    return s.toStdString();
+}
+
+} // namespace xlsx::detail

@@ -1,0 +1,94 @@
+"""Writes a test workbook described by a JSON file.
+
+usage: make_workbook.py SPEC.json OUT.xlsx
+
+The spec is an object:
+  "sheets":   [{"name": text, "rows": [[cell, ...], ...]}, ...]
+              written by openpyxl; a cell is null (empty), a text, a number
+              or a boolean. Without "sheets" an empty workbook is made.
+  "raw":      instead of "sheets": [{"name": text, "data": "<row>...</row>..."}]
+              with "sst": [text, ...] - a workbook written part by part, the
+              way Excel and LibreOffice write their cells (formula results,
+              inline strings, errors, cells without references).
+  "replace":  {part name: text} parts added or replaced afterwards.
+  "drop":     [part name, ...] parts removed afterwards.
+  "pad":      {part name: n} the part is replaced by an XML text of n bytes
+              (a zip bomb when deflated).
+"""
+import json
+import sys
+import zipfile
+from io import BytesIO
+
+import openpyxl
+
+NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ' \
+     'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def raw_parts(sheets, sst):
+    parts = {
+        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns='
+        '"http://schemas.openxmlformats.org/package/2006/content-types"/>',
+        "_rels/.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">'
+        '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/>'
+        '</Relationships>' % (PKG, REL),
+    }
+    rels = ['<Relationship Id="rIdS" Type="%s/sharedStrings" Target="sharedStrings.xml"/>' % REL]
+    entries = []
+    for i, sheet in enumerate(sheets, 1):
+        rels.append('<Relationship Id="rId%d" Type="%s/worksheet" '
+                    'Target="/xl/worksheets/sheet%d.xml"/>' % (i, REL, i))
+        entries.append('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (escape(sheet["name"]), i, i))
+        parts["xl/worksheets/sheet%d.xml" % i] = (
+            '<?xml version="1.0" encoding="UTF-8"?><worksheet %s><sheetData>%s</sheetData>'
+            '</worksheet>' % (NS, sheet["data"]))
+    parts["xl/workbook.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><workbook %s><sheets>%s'
+                                '</sheets></workbook>' % (NS, "".join(entries)))
+    parts["xl/_rels/workbook.xml.rels"] = ('<?xml version="1.0" encoding="UTF-8"?>'
+                                           '<Relationships xmlns="%s">%s</Relationships>'
+                                           % (PKG, "".join(rels)))
+    parts["xl/sharedStrings.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
+                                     % (NS, "".join("<si><t>%s</t></si>" % escape(s) for s in sst)))
+    return parts
+
+
+def openpyxl_parts(sheets):
+    book = openpyxl.Workbook()
+    book.remove(book.active)
+    for sheet in sheets:
+        ws = book.create_sheet(sheet["name"])
+        for row in sheet.get("rows", []):
+            ws.append(row)
+    buf = BytesIO()
+    book.save(buf)
+    with zipfile.ZipFile(buf) as z:
+        return {name: z.read(name) for name in z.namelist()}
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        spec = json.load(f)
+    if "raw" in spec:
+        parts = raw_parts(spec["raw"], spec.get("sst", []))
+    else:
+        parts = openpyxl_parts(spec.get("sheets", []))
+    parts.update(spec.get("replace", {}))
+    for name in spec.get("drop", []):
+        parts.pop(name, None)
+    for name, size in spec.get("pad", {}).items():
+        head = "<worksheet %s><sheetData>" % NS
+        parts[name] = head + " " * (size - len(head))
+    with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,38 @@
+// Test workbooks written at test time by an independent writer: Debian's
+// python3-openpyxl (see make_workbook.py for the spec format).
+#pragma once
+
+#include <ravk/values.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace xlsxtest {
+
+inline void makeWorkbook(const ravk::Value &spec, const std::filesystem::path &out) {
+    const std::string specFile = out.string() + ".json";
+    std::ofstream(specFile) << spec.dump();
+    const std::string script = RAVK_MAKE_WORKBOOK_PY;
+    const std::string outFile = out.string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/usr/bin/python3", "python3", script.c_str(), specFile.c_str(), outFile.c_str(),
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        throw std::runtime_error("make_workbook.py failed for " + outFile);
+}
+
+// One sheet of rows.
+inline ravk::Value oneSheet(const std::string &name, const ravk::Value &rows) {
+    return {{"sheets", {{{"name", name}, {"rows", rows}}}}};
+}
+
+} // namespace xlsxtest
