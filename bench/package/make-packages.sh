@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the two benchmark packages once into a cache folder (argument 1):
+# bench.deb (dpkg-deb, xz) and bench.rpm (rpmbuild, xz payload), both with
+# the same 20,000 files of incompressible data, about 200 MB in all. Files
+# already in the cache are kept, so only the first run pays for the build.
+set -euo pipefail
+cache=${1:?cache folder}
+files=${BENCH_FILES:-20000}
+mkdir -p "$cache"
+cd "$cache"
+[[ -f bench.deb && -f bench.rpm ]] && exit 0
+
+rm -rf tree rpmtop
+mkdir -p tree/DEBIAN
+/usr/bin/python3 - "$files" <<'PY'
+import os, sys
+n = int(sys.argv[1])
+for i in range(n):
+    d = f"tree/opt/benchsoft/lib/d{i // 100:03d}"
+    if i % 100 == 0:
+        os.makedirs(d, exist_ok=True)
+    p = f"{d}/f{i:05d}"
+    with open(p, "wb") as f:
+        f.write(os.urandom(10000))
+    os.chmod(p, 0o755 if i % 10 == 0 else 0o644)
+PY
+cat > tree/DEBIAN/control <<CTL
+Package: benchsoft
+Version: 1.0-1
+Architecture: amd64
+Maintainer: Bench <bench@example.org>
+Description: benchmark package with $files files
+CTL
+dpkg-deb --root-owner-group -Zxz --build tree bench.deb >/dev/null
+
+mkdir -p rpmtop/SPECS
+cat > rpmtop/SPECS/bench.spec <<SPEC
+Name: benchsoft
+Version: 1.0
+Release: 1
+Summary: benchmark package with $files files
+License: none
+BuildArch: x86_64
+AutoReqProv: no
+%define debug_package %{nil}
+%define __os_install_post %{nil}
+%define _build_id_links none
+%define _binary_payload w6.xzdio
+%description
+Benchmark package.
+%install
+mkdir -p %{buildroot}/opt
+cp -a $cache/tree/opt/benchsoft %{buildroot}/opt/
+%files
+/opt/benchsoft
+SPEC
+rpmbuild --quiet -bb --nodeps --define "_topdir $cache/rpmtop" \
+  --define "_rpmdir $cache/rpmtop/out" --define '__spec_install_post %{nil}' \
+  rpmtop/SPECS/bench.spec >/dev/null
+mv rpmtop/out/*/benchsoft-1.0-1.*.rpm bench.rpm
+rm -rf tree rpmtop

@@ -1,0 +1,62 @@
+#include "package_map.h"
+#include "package_path.h"
+#include "package_text.h"
+
+namespace interfaces::detail {
+
+bool PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned mode) {
+    if (++entries_ > kMaxPackageEntries)
+        return false;
+    std::optional<std::string> path = absolutePackagePath(rawPath);
+    if (!path)
+        return false;
+    if (*path == "/") // the package root installs nothing of its own
+        return true;
+    softdirs_.note(*path, kind == EntryKind::Directory);
+    if (kind == EntryKind::Regular) {
+        if (mode & 0111) {
+            execNames_.push_back(path->substr(path->rfind('/') + 1));
+            execFiles_.push_back(*path);
+        } else
+            noexecFiles_.push_back(*path);
+    }
+    allFiles_.push_back(std::move(*path));
+    return true;
+}
+
+// The eight keys of the package map:
+// - soft_exec_file: regular files with any execute bit (owner, group or
+//   other), absolute, in package order; soft_exec_name: their base names.
+//   Links are never regular files here: a symbolic or hard link is listed
+//   as it stands in the package and never followed.
+// - soft_all_file: every entry the package installs (directories, files,
+//   links, device nodes), absolute, in package order, without the root.
+// - soft_noexec_file: regular files without any execute bit.
+// - softdir_t: the package's own installation directories, SoftdirCollector.
+// - secsoft: the package's one-line summary (Debian: first line of
+//   Description; rpm: Summary) as summaryLine gives it, "" when it has none.
+//   It names the product in the generation log and travels with the request.
+// - software_ver: (software name, upstream version). The software name is
+//   the package name made into an SELinux identifier (selinuxSafeName),
+//   since it becomes part of every type name of the module; the upstream
+//   version has no epoch and no Debian revision or rpm release.
+// - software_packname: (package name as the package states it, package
+//   version with Debian revision or rpm release, without epoch, as in the
+//   package's usual file name).
+std::optional<ravk::Value> PackageMapBuilder::finish(const PackageIdentity &id) {
+    if (!acceptablePackageField(id.name) || !acceptablePackageField(id.packageVersion) ||
+        !acceptablePackageField(id.softwareVersion))
+        return std::nullopt;
+    ravk::Value map = ravk::Value::object();
+    map["soft_exec_file"] = std::move(execFiles_);
+    map["soft_exec_name"] = std::move(execNames_);
+    map["softdir_t"] = softdirs_.directories();
+    map["soft_all_file"] = std::move(allFiles_);
+    map["soft_noexec_file"] = std::move(noexecFiles_);
+    map["secsoft"] = summaryLine(id.summary);
+    map["software_ver"] = ravk::Value::array({selinuxSafeName(id.name), id.softwareVersion});
+    map["software_packname"] = ravk::Value::array({id.name, id.packageVersion});
+    return map;
+}
+
+} // namespace interfaces::detail

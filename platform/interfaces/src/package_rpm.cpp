@@ -1,0 +1,173 @@
+// An rpm file is a 96-byte lead, the signature header (padded to 8 bytes),
+// the main header and the compressed payload. Only the two headers are
+// read, with pread() into memory and librpm's headerImport(), which checks
+// their structure. No transaction set, configuration, keyring or rpm
+// database is involved, so nothing is written, no macro file of the user
+// changes the reading, and digests and signatures are never checked: a
+// vendor's signed package reads without its key. The payload is never
+// read; that the file holds all of it is checked against the size that
+// the signature header records.
+#include "package_rpm.h"
+#include "package_file.h"
+#include "package_map.h"
+
+#include <rpm/header.h>
+#include <rpm/rpmtag.h>
+#include <rpm/rpmtd.h>
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace interfaces::detail {
+
+namespace {
+
+constexpr std::uint64_t kLeadBytes = 96;
+constexpr std::uint64_t kIntroBytes = 16; // magic, reserved, entry count, data size
+// Header caps: real signature headers take a few KiB and main headers a few
+// MiB even for packages with tens of thousands of files; librpm itself
+// allows 256 MiB.
+constexpr std::uint64_t kMaxSignatureBytes = 1u << 20;
+constexpr std::uint64_t kMaxHeaderBytes = 32u << 20;
+constexpr std::uint32_t kMaxHeaderTags = 0xffff;
+
+struct HeaderFree {
+    void operator()(headerToken_s *h) const { headerFree(h); }
+};
+using HeaderPtr = std::unique_ptr<headerToken_s, HeaderFree>;
+
+struct TagData {
+    TagData() : td(rpmtdNew()) {}
+    ~TagData() { rpmtdFree(td); }
+    TagData(const TagData &) = delete;
+    TagData &operator=(const TagData &) = delete;
+    rpmtd td;
+};
+
+bool readAt(const PackageFile &file, std::uint64_t offset, void *buf, std::size_t size) {
+    auto *p = static_cast<unsigned char *>(buf);
+    while (size > 0) {
+        const ssize_t n = ::pread(file.fd(), p, size, static_cast<off_t>(offset));
+        if (n <= 0)
+            return false;
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The header at `offset`; `end` receives the offset just after it.
+HeaderPtr readHeader(const PackageFile &file, std::uint64_t offset, std::uint64_t cap,
+                     std::uint64_t &end) {
+    static const unsigned char magic[] = {0x8e, 0xad, 0xe8, 0x01};
+    unsigned char intro[kIntroBytes];
+    if (!readAt(file, offset, intro, sizeof intro) || std::memcmp(intro, magic, 4) != 0)
+        return nullptr;
+    std::uint32_t tags, dataBytes;
+    std::memcpy(&tags, intro + 8, 4);
+    std::memcpy(&dataBytes, intro + 12, 4);
+    tags = ntohl(tags);
+    dataBytes = ntohl(dataBytes);
+    const std::uint64_t blobBytes = 8 + std::uint64_t{tags} * 16 + dataBytes;
+    if (tags == 0 || tags > kMaxHeaderTags || blobBytes > cap)
+        return nullptr;
+    // headerImport takes the entry count and data size, then the entries.
+    std::vector<unsigned char> blob(blobBytes);
+    std::memcpy(blob.data(), intro + 8, 8);
+    if (!readAt(file, offset + kIntroBytes, blob.data() + 8, blobBytes - 8))
+        return nullptr;
+    end = offset + kIntroBytes + blobBytes - 8;
+    return HeaderPtr(
+        headerImport(blob.data(), static_cast<unsigned>(blobBytes), HEADERIMPORT_COPY));
+}
+
+// A string tag of the main header, "" when absent.
+std::string stringTag(Header h, rpmTagVal tag) {
+    const char *s = headerGetString(h, tag);
+    return s ? s : "";
+}
+
+// The package's entries from the compressed file list (directory names,
+// base names with their directory index, file modes).
+bool addFiles(Header h, PackageMapBuilder &builder) {
+    TagData bases, dirs, indexes, modes;
+    if (!headerGet(h, RPMTAG_BASENAMES, bases.td, HEADERGET_MINMEM))
+        return true; // a package without files
+    if (!headerGet(h, RPMTAG_DIRNAMES, dirs.td, HEADERGET_MINMEM) ||
+        !headerGet(h, RPMTAG_DIRINDEXES, indexes.td, HEADERGET_MINMEM) ||
+        !headerGet(h, RPMTAG_FILEMODES, modes.td, HEADERGET_MINMEM))
+        return false;
+    const rpm_count_t count = rpmtdCount(bases.td);
+    if (rpmtdType(bases.td) != RPM_STRING_ARRAY_TYPE ||
+        rpmtdType(dirs.td) != RPM_STRING_ARRAY_TYPE || rpmtdType(indexes.td) != RPM_INT32_TYPE ||
+        rpmtdType(modes.td) != RPM_INT16_TYPE || rpmtdCount(indexes.td) != count ||
+        rpmtdCount(modes.td) != count)
+        return false;
+    std::vector<const char *> dirNames;
+    rpmtdInit(dirs.td);
+    for (const char *d; (d = rpmtdNextString(dirs.td));)
+        dirNames.push_back(d);
+    std::string path;
+    for (rpm_count_t i = 0; i < count; ++i) {
+        rpmtdSetIndex(bases.td, static_cast<int>(i));
+        rpmtdSetIndex(indexes.td, static_cast<int>(i));
+        rpmtdSetIndex(modes.td, static_cast<int>(i));
+        const char *base = rpmtdGetString(bases.td);
+        const std::uint32_t *dir = rpmtdGetUint32(indexes.td);
+        const std::uint16_t *mode = rpmtdGetUint16(modes.td);
+        if (!base || !dir || !mode || *dir >= dirNames.size())
+            return false;
+        path.assign(dirNames[*dir]).append(base);
+        const EntryKind kind = (*mode & 0170000) == 0040000   ? EntryKind::Directory
+                               : (*mode & 0170000) == 0100000 ? EntryKind::Regular
+                                                              : EntryKind::Other;
+        if (!builder.add(path, kind, *mode & 07777))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ravk::Value> readRpmPackage(const std::string &path) {
+    PackageFile file(path);
+    unsigned char lead[kLeadBytes];
+    static const unsigned char leadMagic[] = {0xed, 0xab, 0xee, 0xdb};
+    // Lead: magic, format 3 or 4, type 0 (binary; 1 is a source package).
+    if (!file.isOpen() || !readAt(file, 0, lead, sizeof lead) ||
+        std::memcmp(lead, leadMagic, 4) != 0 || (lead[4] != 3 && lead[4] != 4) || lead[6] != 0 ||
+        lead[7] != 0)
+        return std::nullopt;
+    std::uint64_t signatureEnd = 0, headerEnd = 0;
+    const HeaderPtr signature = readHeader(file, kLeadBytes, kMaxSignatureBytes, signatureEnd);
+    if (!signature)
+        return std::nullopt;
+    const std::uint64_t headerStart = (signatureEnd + 7) / 8 * 8;
+    const HeaderPtr header = readHeader(file, headerStart, kMaxHeaderBytes, headerEnd);
+    if (!header)
+        return std::nullopt;
+    // Header and payload size; without it, at least some payload must follow.
+    std::uint64_t recorded = headerGetNumber(signature.get(), RPMSIGTAG_LONGSIZE);
+    if (recorded == 0)
+        recorded = headerGetNumber(signature.get(), RPMSIGTAG_SIZE);
+    if (file.size() < (recorded ? headerStart + recorded : headerEnd + 1))
+        return std::nullopt;
+
+    PackageMapBuilder builder;
+    if (!addFiles(header.get(), builder))
+        return std::nullopt;
+    const std::string version = stringTag(header.get(), RPMTAG_VERSION);
+    const std::string release = stringTag(header.get(), RPMTAG_RELEASE);
+    if (release.empty())
+        return std::nullopt;
+    return builder.finish({stringTag(header.get(), RPMTAG_NAME), version + "-" + release, version,
+                           stringTag(header.get(), RPMTAG_SUMMARY)});
+}
+
+} // namespace interfaces::detail

@@ -1,0 +1,224 @@
+#include "package_stream.h"
+
+#include <archive.h>
+#include <lzma.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <cstdint>
+
+namespace interfaces::detail {
+
+namespace {
+
+constexpr std::size_t kOutBytes = 256 * 1024;
+
+enum class Step { More, End, Error };
+
+} // namespace
+
+// A decompressor: takes what it can of `in`, writes at most `outLen` bytes.
+// End means the input so far forms complete compressed streams.
+class MemberStream::Codec {
+public:
+    virtual ~Codec() = default;
+    virtual Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                        unsigned char *out, std::size_t outLen, std::size_t &produced,
+                        bool finish) = 0;
+};
+
+namespace {
+
+class GzipCodec : public MemberStream::Codec {
+public:
+    GzipCodec() { ok_ = inflateInit2(&z_, 15 + 16) == Z_OK; } // gzip wrapper only
+    ~GzipCodec() override { inflateEnd(&z_); }
+    Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
+        if (!ok_)
+            return Step::Error;
+        if (ended_ && inLen > 0) { // another gzip member follows
+            if (inflateReset(&z_) != Z_OK)
+                return Step::Error;
+            ended_ = false;
+        }
+        if (ended_ || inLen == 0)
+            return ended_ ? Step::End : Step::More;
+        z_.next_in = const_cast<unsigned char *>(in);
+        z_.avail_in = static_cast<uInt>(inLen);
+        z_.next_out = out;
+        z_.avail_out = static_cast<uInt>(outLen);
+        const int rc = inflate(&z_, Z_NO_FLUSH);
+        consumed = inLen - z_.avail_in;
+        produced = outLen - z_.avail_out;
+        if (rc == Z_STREAM_END) {
+            ended_ = true;
+            return Step::End;
+        }
+        return rc == Z_OK || (rc == Z_BUF_ERROR && (consumed || produced)) ? Step::More
+                                                                           : Step::Error;
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+    bool ended_ = false;
+};
+
+class XzCodec : public MemberStream::Codec {
+public:
+    XzCodec() { ok_ = lzma_stream_decoder(&s_, kMaxXzMemory, LZMA_CONCATENATED) == LZMA_OK; }
+    ~XzCodec() override { lzma_end(&s_); }
+    Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                unsigned char *out, std::size_t outLen, std::size_t &produced,
+                bool finish) override {
+        if (!ok_)
+            return Step::Error;
+        s_.next_in = in;
+        s_.avail_in = inLen;
+        s_.next_out = out;
+        s_.avail_out = outLen;
+        const lzma_ret rc = lzma_code(&s_, finish ? LZMA_FINISH : LZMA_RUN);
+        consumed = inLen - s_.avail_in;
+        produced = outLen - s_.avail_out;
+        if (rc == LZMA_STREAM_END)
+            return Step::End;
+        return rc == LZMA_OK ? Step::More : Step::Error;
+    }
+
+private:
+    lzma_stream s_ = LZMA_STREAM_INIT;
+    bool ok_ = false;
+};
+
+class ZstdCodec : public MemberStream::Codec {
+public:
+    ZstdCodec() : d_(ZSTD_createDCtx()) {
+        ok_ =
+            d_ && !ZSTD_isError(ZSTD_DCtx_setParameter(d_, ZSTD_d_windowLogMax, kMaxZstdWindowLog));
+    }
+    ~ZstdCodec() override { ZSTD_freeDCtx(d_); }
+    Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
+        if (!ok_)
+            return Step::Error;
+        ZSTD_inBuffer ib{in, inLen, 0};
+        ZSTD_outBuffer ob{out, outLen, 0};
+        const std::size_t rc = ZSTD_decompressStream(d_, &ob, &ib);
+        consumed = ib.pos;
+        produced = ob.pos;
+        if (ZSTD_isError(rc))
+            return Step::Error;
+        // 0: a frame is complete and fully flushed.
+        return rc == 0 ? Step::End : Step::More;
+    }
+
+private:
+    ZSTD_DCtx *d_;
+    bool ok_ = false;
+};
+
+la_ssize_t readCallback(archive *, void *client, const void **data) {
+    return static_cast<MemberStream *>(client)->read(data);
+}
+
+} // namespace
+
+std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
+    if (suffix.empty())
+        return Compression::None;
+    if (suffix == ".gz")
+        return Compression::Gzip;
+    if (suffix == ".xz")
+        return Compression::Xz;
+    if (suffix == ".zst")
+        return Compression::Zstd;
+    return std::nullopt;
+}
+
+MemberStream::MemberStream(archive *outer, Compression compression) : outer_(outer) {
+    switch (compression) {
+    case Compression::None:
+        break; // the member's own blocks are handed on as they are
+    case Compression::Gzip:
+        codec_ = std::make_unique<GzipCodec>();
+        break;
+    case Compression::Xz:
+        codec_ = std::make_unique<XzCodec>();
+        break;
+    case Compression::Zstd:
+        codec_ = std::make_unique<ZstdCodec>();
+        break;
+    }
+    if (codec_)
+        out_ = std::make_unique<unsigned char[]>(kOutBytes);
+}
+
+MemberStream::~MemberStream() = default;
+
+int MemberStream::openOn(archive *inner) {
+    return archive_read_open(inner, this, nullptr, readCallback, nullptr);
+}
+
+ssize_t MemberStream::fail() {
+    failed_ = true;
+    return -1;
+}
+
+// Next block of the member's raw bytes; false on a read error.
+bool MemberStream::refill() {
+    while (inLeft_ == 0 && !inputEnded_) {
+        const void *block = nullptr;
+        std::size_t size = 0;
+        la_int64_t offset = 0;
+        const int rc = archive_read_data_block(outer_, &block, &size, &offset);
+        if (rc == ARCHIVE_EOF)
+            inputEnded_ = true;
+        else if (rc != ARCHIVE_OK)
+            return false;
+        in_ = static_cast<const unsigned char *>(block);
+        inLeft_ = size;
+    }
+    return true;
+}
+
+ssize_t MemberStream::read(const void **data) {
+    if (failed_ || !refill())
+        return fail();
+    if (!codec_) {
+        *data = in_;
+        const std::size_t n = inLeft_;
+        inLeft_ = 0;
+        return static_cast<ssize_t>(n);
+    }
+    for (;;) {
+        std::size_t consumed = 0, produced = 0;
+        const Step step =
+            codec_->decode(in_, inLeft_, consumed, out_.get(), kOutBytes, produced, inputEnded_);
+        in_ += consumed;
+        inLeft_ -= consumed;
+        if (step == Step::Error)
+            return fail();
+        if (produced > 0) {
+            *data = out_.get();
+            return static_cast<ssize_t>(produced);
+        }
+        if (inLeft_ == 0) {
+            if (inputEnded_)
+                return step == Step::End ? 0 : fail();
+            if (!refill())
+                return fail();
+        } else if (consumed == 0)
+            return fail(); // no progress on data the decoder refuses to take
+    }
+}
+
+bool MemberStream::drain() {
+    const void *data = nullptr;
+    ssize_t n;
+    while ((n = read(&data)) > 0) {
+    }
+    return n == 0;
+}
+
+} // namespace interfaces::detail

@@ -1,0 +1,66 @@
+// One compressed member of an ar archive, decompressed while it is read, so
+// that a .deb's control.tar.* and data.tar.* are read as nested archives
+// without ever being held whole or written anywhere.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+struct archive;
+
+namespace interfaces::detail {
+
+enum class Compression { None, Gzip, Xz, Zstd };
+
+// The compression that a member name's suffix stands for ("", ".gz", ".xz",
+// ".zst"), none for any other suffix.
+std::optional<Compression> compressionOfSuffix(std::string_view suffix);
+
+// Decoder memory caps: an xz stream whose decoder would need more than
+// kMaxXzMemory (the dictionary, above all) and a zstd frame whose window is
+// larger than 2^kMaxZstdWindowLog are refused instead of being allocated.
+// Real packages stay far below: "xz -9" needs 65 MiB, "zstd -19" 8 MiB.
+constexpr std::uint64_t kMaxXzMemory = 128u << 20;
+constexpr int kMaxZstdWindowLog = 27;
+
+class MemberStream {
+public:
+    // Reads the current member of `outer`, an ar archive positioned just
+    // after the member's header.
+    MemberStream(archive *outer, Compression compression);
+    ~MemberStream();
+    MemberStream(const MemberStream &) = delete;
+    MemberStream &operator=(const MemberStream &) = delete;
+
+    // Opens the reader `inner` on the decompressed data.
+    int openOn(archive *inner);
+
+    // The next piece of decompressed data in *data: its size, 0 once the
+    // member ended with a complete compressed stream, -1 when the data is
+    // corrupt or truncated or would need more memory than the caps allow.
+    ssize_t read(const void **data);
+
+    // Reads up to the end of the member; true when it ended as it should.
+    bool drain();
+
+    class Codec;
+
+private:
+    bool refill();
+    ssize_t fail();
+
+    archive *outer_;
+    std::unique_ptr<Codec> codec_;
+    const unsigned char *in_ = nullptr;
+    std::size_t inLeft_ = 0;
+    bool inputEnded_ = false;
+    bool failed_ = false;
+    std::unique_ptr<unsigned char[]> out_;
+};
+
+} // namespace interfaces::detail
