@@ -26,33 +26,38 @@ void EncodedFile::put(const char *data, std::size_t size) {
         throw std::system_error(EIO, std::generic_category(), "cannot write " + path_);
 }
 
-// One conversion pass; `in` null flushes the shift state. The state is kept
-// across calls so that a byte-order mark or shift sequence comes only once.
-void EncodedFile::convert(char **in, std::size_t *inleft) {
+// One conversion pass into `out`; `in` null ends the shift state. The state
+// is kept across calls so that a byte-order mark or shift sequence comes only
+// once.
+void EncodedFile::convert(char **in, std::size_t *inleft, std::string &out) {
     char buf[4096];
     for (;;) {
         char *outp = buf;
         std::size_t outleft = sizeof buf;
         const std::size_t rc = iconv(cd_, in, inleft, &outp, &outleft);
         const int err = errno;
-        put(buf, sizeof buf - outleft);
+        out.append(buf, sizeof buf - outleft);
         if (rc != static_cast<std::size_t>(-1))
             return;
-        if (err == E2BIG)
-            continue;
-        throw std::range_error("text cannot be written in the encoding of " + path_);
+        if (err != E2BIG)
+            throw std::range_error("text cannot be written in the encoding of " + path_);
     }
 }
 
+// A piece goes into the file whole or not at all.
 void EncodedFile::write(const std::string &text) {
     std::string copy = text;
     char *in = copy.data();
     std::size_t inleft = copy.size();
-    convert(&in, &inleft);
+    std::string encoded;
+    convert(&in, &inleft, encoded);
+    put(encoded.data(), encoded.size());
 }
 
 void EncodedFile::close() {
-    convert(nullptr, nullptr);
+    std::string reset;
+    convert(nullptr, nullptr, reset);
+    put(reset.data(), reset.size());
     out_.close();
     if (!out_)
         throw std::system_error(EIO, std::generic_category(), "cannot close " + path_);

@@ -18,8 +18,8 @@ public:
     EncodedFile(const EncodedFile &) = delete;
     EncodedFile &operator=(const EncodedFile &) = delete;
 
-    // Encodes and appends `text`. Throws std::range_error when a character
-    // cannot be encoded (what came before it stays in the file).
+    // Encodes and appends `text`. Throws std::range_error, writing nothing of
+    // `text`, when a character of it cannot be encoded.
     void write(const std::string &text);
 
     // Ends the encoding's shift state and closes; throws when the data cannot
@@ -28,7 +28,7 @@ public:
 
 private:
     void put(const char *data, std::size_t size);
-    void convert(char **in, std::size_t *inleft);
+    void convert(char **in, std::size_t *inleft, std::string &out);
 
     std::string path_;
     iconv_t cd_;

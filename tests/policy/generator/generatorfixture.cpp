@@ -68,6 +68,10 @@ GeneratorTest::GeneratorTest() {
     settings.set("LOGFILE", processLog());
     settings.set("MGZYFILE", (settings.dir().path() / "mgzy.json").string());
     ravktest::writeFile(settings["MGZYFILE"], catalogue().dump());
+    mark();
+}
+
+void GeneratorTest::mark() {
     std::error_code ec;
     logStart_ = fs::exists(processLog(), ec) ? fs::file_size(processLog()) : 0;
 }

@@ -43,8 +43,9 @@ class GeneratorTest : public ::testing::Test {
 protected:
     GeneratorTest();
 
-    // The records written since the test started.
+    // The records written since the test started, or since mark().
     std::vector<Record> records() const;
+    void mark();
     std::vector<std::string> texts() const;
 
     // The work directory of `secpname` under the scratch POLICYPATH.

@@ -1,0 +1,120 @@
+// How each step fails: what it answers, what it logs and what it leaves.
+#include "generatorfixture.h"
+
+#include <makepp.h>
+#include <qorcompilepp.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using gentest::Record;
+using ravk::Value;
+
+namespace {
+
+class FailuresTest : public gentest::GeneratorTest {
+protected:
+    // A makefile of the test's own that runs `recipe` as its only rule.
+    std::string makefile(const std::string &recipe) {
+        const std::string path = (settings.dir().path() / "Makefile.test").string();
+        ravktest::writeFile(path, "all:\n\t" + recipe + "\n");
+        return path;
+    }
+    const Value none = Value::array();
+};
+
+TEST_F(FailuresTest, TeFailureMidwayKeepsThePartialFile) {
+    Value d = gentest::description("tem", "tem");
+    d["execprocess"] = {"/opt/t/a"};
+    d.erase("process_status");
+    QorCompilePP pp(d, "Pellora", none);
+    EXPECT_FALSE(pp.compile());
+    const std::string te = ravktest::readFile(workdir("tem") + "ravk_tem.te");
+    // Written up to the note of section 10, nothing of section 13.
+    EXPECT_NE(te.find("默认域与防杀死域互相访问"), std::string::npos);
+    EXPECT_EQ(te.find("配置管理对新安全软件有管理权限"), std::string::npos);
+    EXPECT_EQ(pp.daemoncount, std::vector<std::string>{pp.selabel});
+    EXPECT_EQ(records(), (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
+                                              {"DEBUG", "generateFc workflow exec Success. "},
+                                              {"ERROR", "generateTe workflow ERROR"},
+                                              {"ERROR", "generateIfFcTe workflow ERROR"}}));
+}
+
+TEST_F(FailuresTest, TextTheEncodingCannotHoldFailsTheTeStep) {
+    settings.set("ENCODING", "ascii");
+    const Value d = gentest::description("tea", "tea");
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc());
+    EXPECT_FALSE(pp.generateTe());
+    // Everything before the first Chinese note stays, nothing after it.
+    const std::string te = ravktest::readFile(workdir("tea") + "ravk_tea.te");
+    EXPECT_EQ(te.substr(te.size() - 3), "} \n");
+}
+
+TEST_F(FailuresTest, UnknownEncodingReachesTheCaller) {
+    const Value d = gentest::description("fce", "fce");
+    settings.set("ENCODING", "no-such-encoding");
+    EXPECT_THROW(QorCompilePP(d, "Talvane", none).compile(), std::invalid_argument);
+}
+
+TEST_F(FailuresTest, SourcesAreWrittenInTheConfiguredEncoding) {
+    settings.set("ENCODING", "utf-16");
+    const Value d = gentest::description("u16", "u16");
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc());
+    ASSERT_TRUE(pp.generateTe());
+    const std::string te = ravktest::readFile(workdir("u16") + "ravk_u16.te");
+    // One byte-order mark for the whole file, not one per piece.
+    const std::string bom = te.substr(0, 2);
+    ASSERT_TRUE(bom == "\xff\xfe" || bom == "\xfe\xff");
+    EXPECT_EQ(te.find(bom, 2) % 2, 1u) << "a second byte-order mark at an even offset";
+}
+
+TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
+    settings.set("PLMAKEFILE", makefile("@mkdir -p tmp && echo building && false"));
+    ravktest::writeFile(settings["JSONFILE"], "{\"left\": true}");
+    const Value d = gentest::description("bf", "bf");
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+    mark();
+    EXPECT_EQ(pp.compilePP(settings["PLMAKEFILE"]), false);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], (Record{"DEBUG", "Start compilePP workflow .... "}));
+    EXPECT_EQ(r[1], (Record{"DEBUG", "compilePP make status: 2"}));
+    EXPECT_EQ(r[2].text.rfind("compilePP make output: building\n", 0), 0u) << r[2].text;
+    EXPECT_EQ(r[3], (Record{"ERROR", "compile PP generate secp package ERROR"}));
+    EXPECT_TRUE(fs::is_directory(workdir("bf") + "tmp"));
+    EXPECT_EQ(ravktest::readFile(settings["JSONFILE"]), "{\"left\": true}");
+    EXPECT_FALSE(fs::exists(workdir("bf") + "mgzylabel.json"));
+}
+
+TEST_F(FailuresTest, BuildThatCannotStartIsAFailedBuild) {
+    const Value d = gentest::description("bs", "bs");
+    MakePP pp(d, "Pellora", none);
+    EXPECT_EQ(pp.compilePP(settings["PLMAKEFILE"]), false); // no work directory
+    EXPECT_EQ(records()[1], (Record{"DEBUG", "compilePP make status: 127"}));
+}
+
+TEST_F(FailuresTest, WrongTypeInTheBuildStepGivesTheEmptyResult) {
+    Value d = gentest::description("wt", "wt");
+    d["process_status"] = "kill";
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+    d["prkillprocess"] = "/opt/not/a/list";
+    mark();
+    EXPECT_EQ(pp.compilePP(makefile("@true")), std::nullopt);
+    EXPECT_EQ(records().back(), (Record{"DEBUG", "compilePP start secp tar package .... "}));
+    EXPECT_FALSE(fs::exists(settings["JSONFILE"]));
+}
+
+TEST_F(FailuresTest, SelectionsOfTheWrongKindFailTheTeStep) {
+    const Value d = gentest::description("sk", "sk");
+    for (const Value &selections : {Value("text"), Value::array({"text"})}) {
+        MakePP pp(d, "Pellora", selections);
+        ASSERT_TRUE(pp.generateFc());
+        EXPECT_FALSE(pp.generateTe()) << selections.dump();
+    }
+}
+
+} // namespace
