@@ -20,15 +20,17 @@ const std::string kBelow = "(/.*)?";
 
 // A literal path as a file-context regular expression that the policy build
 // leaves alone. Regular-expression metacharacters get a backslash. Blanks,
-// control bytes (a line break among them), "#" and m4's quote characters
-// become \xNN escapes, which the expression reads as the same character:
-// a line stays one line, and no quote or comment can end the m4 quoting
-// that ravk_generate_ravk_fc puts around the path. UTF-8 text passes as it is.
+// control bytes (a line break among them), bytes beyond ASCII (libselinux
+// refuses them in a file-context line; UTF-8 text becomes one escape per
+// byte), "#" and m4's quote characters become \xNN escapes, which the
+// expression reads as the same byte: a line stays one line, and no quote or
+// comment can end the m4 quoting that ravk_generate_ravk_fc puts around the
+// path.
 std::string literalExpression(const std::string &path) {
     static const std::string meta = ".+*?()[]{}|^$\\";
     std::string out;
     for (unsigned char c : path) {
-        if (c <= 0x20 || c == 0x7f || c == '#' || c == '`' || c == '\'') {
+        if (c <= 0x20 || c >= 0x7f || c == '#' || c == '`' || c == '\'') {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;

@@ -36,7 +36,7 @@ TEST(GenerateRavkFc, PathsBecomeLiteralExpressions) {
         {"/opt/a\nb\rc", "file", "/opt/a\\x0ab\\x0dc"},
         {"/opt/#x/`q'/", "dir", "/opt/\\x23x/\\x60q\\x27/"},
         {"/opt/dnl/divert/include/index", "file", "/opt/dnl/divert/include/index"},
-        {"/opt/中文/程序", "file", "/opt/中文/程序"},
+        {"/opt/中文", "file", "/opt/\\xe4\\xb8\\xad\\xe6\\x96\\x87"},
         // The suffix is kept only where it is the expression's, on "file1".
         {"/opt/my dir.d(/.*)?", "file1", "/opt/my\\x20dir\\.d(/.*)?"},
         {"/opt/odd(/.*)?", "file", "/opt/odd\\(/\\.\\*\\)\\?"},

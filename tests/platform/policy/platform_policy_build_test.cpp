@@ -1,0 +1,263 @@
+// The platform's policy build for real: a module made of the platform's
+// pieces is built by each platform makefile, linked against Debian's base
+// policy and the platform base module, and its file contexts give tricky
+// paths the intended type.
+#include "policybuild.h"
+
+#include <interfaces.h>
+#include <rulepatterns.h>
+#include <testsupport.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using interfaces::generate_ravk_te;
+using interfaces::ravk_generate_inter_te;
+using interfaces::ravk_generate_ravk_fc;
+using policytest::contextType;
+using policytest::run;
+using ravk::Value;
+
+namespace {
+
+const std::string kModule = "ravk_acme_tool";
+const std::string kMain = kModule + "_t";
+const std::string kPrkill = kModule + "_prkill_t";
+const std::string kExec = kModule + "_exec_t";
+const std::string kPexec = kModule + "_pexec_t";
+const std::string kProtect = kModule + "_protect_t";
+const std::string kPrivate = kModule + "_private_t";
+
+// Paths whose file contexts must survive m4 and the regular-expression
+// reading unchanged, with the type each must get.
+struct TrickyPath {
+    std::string path;
+    std::string filetype; // as the file-context entry is made
+    std::string type;
+};
+const TrickyPath kPaths[] = {
+    {"/opt/acme/bin/a.b+c", "file", kExec},
+    {"/opt/acme/bin/my tool", "file", kExec},
+    {"/opt/acme/bin/[x](y){z}|^$\\*?", "file", kExec},
+    {"/opt/acme/中文/程序", "file", kPexec},
+    {"/opt/acme/dnl/divert/interface/index/include/x", "file", kPexec},
+    {"/opt/acme/#hash/`tick'/quote", "file", kExec},
+    {"/opt/acme/line\nbreak", "file", kExec},
+    {"/opt/acme/share dir.d(/.*)?", "file1", kProtect},
+    {"/opt/acme/share dir.d", "dir", kProtect},
+    {"/var/backup/acme.db", "file", kPrivate},
+};
+
+// Paths that look alike but must get no type of the module.
+const std::string kStrangers[] = {
+    "/opt/acme/bin/aXb+c", "/opt/acme/bin/aa.b+c",    "/opt/acme/bin/my",    "/opt/acme/line",
+    "/opt/acme/break",     "/opt/acme/share dirXd/f", "/var/backup/acmeXdb",
+};
+
+std::string te(const Value &kwargs) {
+    return generate_ravk_te(kwargs);
+}
+std::string inter(const Value &kwargs) {
+    return ravk_generate_inter_te(kwargs);
+}
+std::string note(const std::string &text) {
+    return te({{"label", text}, {"tetype", "policy_explanatory_note"}});
+}
+std::string allowAll(const std::string &from, const std::string &to) {
+    return te({{"label", from}, {"label_t", to}, {"tetype", "policy_allow_file_all"}}) +
+           te({{"label", from}, {"label_t", to}, {"tetype", "policy_allow_dir_all"}});
+}
+
+// Grants on the catalogue's resources, with the catalogue's permission sets.
+std::string grants(const std::string &platform, const std::string &domain) {
+    std::string out;
+    const auto limit = [&](const std::string &kind, const std::string &label) {
+        return interfaces::ravk_get_qor_mgzy_json_seargs(platform, kind, label);
+    };
+    out += te({{"label", domain},
+               {"label_t", "etc_t"},
+               {"tetype", "policy_allow_mgzy_dir"},
+               {"limit", limit("目录", "etc_t")}});
+    out += te({{"label", domain},
+               {"label_t", "etc_t"},
+               {"tetype", "policy_allow_mgzy_file"},
+               {"limit", limit("文件", "etc_t")}});
+    const std::pair<std::string, std::string> classed[] = {{"字符文件", "tty_device_t"},
+                                                           {"块设备文件", "fixed_disk_device_t"},
+                                                           {"软链接文件", "etc_t"}};
+    for (const auto &[kind, label] : classed)
+        out += te({{"label", domain},
+                   {"label_t", label},
+                   {"tetype", "te_rules_policy_allow_class_file"},
+                   {"tclass", rulepatterns::te_rules_policy_class_dict[kind]},
+                   {"limit", limit(kind, label)}});
+    return out;
+}
+
+// A module of the generator's shape (anti-kill and ordinary executables,
+// protected directory, backup path, selections, process status "kill").
+std::string typeEnforcement(const std::string &platform) {
+    std::string out = te({{"modulename", kModule}, {"tetype", "policy_module"}});
+    out += rulepatterns::te_rules_policy_require;
+    const std::string required[] = {"etc_t", "tty_device_t", "fixed_disk_device_t",
+                                    kPrkill, kPexec,         "ravk_softmanager_t"};
+    for (const std::string &t : required)
+        out += te({{"label", t}, {"tetype", "policy_type"}});
+    if (platform == "Talvane" || platform == "Kestrune-服务器")
+        out += te({{"label", "rpm_script_t"}, {"tetype", "policy_type"}});
+    if (platform == "Kestrune")
+        out += te({{"label", "dpkg_script_t"}, {"tetype", "policy_type"}});
+    for (const std::string &t : {kMain, kExec, kProtect, kPrivate})
+        out += te({{"label", t}, {"tetype", "policy_type"}});
+    for (const std::string *line :
+         {&rulepatterns::te_rules_policy_require_allfile,
+          &rulepatterns::te_rules_policy_require_alldir,
+          &rulepatterns::te_rules_policy_require_file_relabel,
+          &rulepatterns::te_rules_policy_require_dir_relabel,
+          &rulepatterns::te_rules_policy_require_process,
+          &rulepatterns::te_rules_policy_require_lnk_file,
+          &rulepatterns::te_rules_policy_require_blk_file,
+          &rulepatterns::te_rules_policy_require_memprotect,
+          &rulepatterns::te_rules_policy_require_chr_file, &rulepatterns::te_rules_policy_require2})
+        out += *line;
+
+    out += note("新标签声明");
+    for (const std::string &t : {kPrkill, kMain, kPexec, kExec, kProtect, kPrivate})
+        out += te({{"label", t}, {"tetype", "policy_type1"}});
+
+    out += note("域转换调用内置接口");
+    for (const std::string &t : {kPexec, kExec, kProtect, kPrivate})
+        out += inter({{"domain", t}, {"interface", "ravk_files_type"}});
+    out += inter({{"domain", kPrkill}}) + inter({{"domain", kMain}});
+    const std::pair<std::string, std::string> pairs[] = {
+        {kPrkill, kPexec}, {kMain, kExec}, {kPrkill, kProtect}, {kPrkill, kPrivate}};
+    for (const char *interface : {"init_system_domain", "ravk_domtrans_pattern"})
+        for (const auto &[d, f] : pairs)
+            out += inter({{"domain", d}, {"filelabel", f}, {"interface", interface}});
+    const std::string manager = platform == "Kestrune"  ? "dpkg_domtrans_pattern"
+                                : platform == "Pellora" ? "pellora_domtrans_pattern"
+                                                        : "rpm_domtrans_pattern";
+    out += inter({{"domain", kMain}, {"filelabel", kExec}, {"interface", manager}});
+    out += inter({{"domain", kPrkill}, {"filelabel", kPexec}, {"interface", manager}});
+
+    out += note("敏感资源放权") + grants(platform, kMain) + grants(platform, kPrkill);
+    out += note("防杀死进程放行") + allowAll(kPrkill, kMain) + allowAll(kPrkill, kPrivate);
+    out += note("默认域与防杀死域互相访问") + allowAll(kMain, kPrkill) + allowAll(kMain, kPrivate);
+    for (const auto &[from, to] : {std::pair{kPrkill, kPrkill}, std::pair{kPrkill, kMain},
+                                   std::pair{kMain, kMain}, std::pair{kMain, kPrkill}})
+        out += te({{"label", from}, {"label_t", to}, {"tetype", "policy_allow_process"}});
+    for (const std::string &d : {kPrkill, kMain})
+        for (const std::string &f : {kProtect, kPrivate, kPexec, kExec})
+            out += allowAll(d, f);
+    out += note("配置管理对新安全软件有管理权限");
+    for (const std::string &d : {kPrkill, kMain})
+        out += te({{"label", "ravk_softmanager_t"},
+                   {"label_t", d},
+                   {"tetype", "policy_allow_process"}}) +
+               allowAll("ravk_softmanager_t", d);
+    for (const std::string &f : {kPexec, kExec, kProtect, kPrivate})
+        out += allowAll("ravk_softmanager_t", f);
+    return out;
+}
+
+std::string fileContexts() {
+    std::string out;
+    for (const TrickyPath &p : kPaths)
+        out += ravk_generate_ravk_fc(
+            {{"fcpath", p.path}, {"label_t", p.type}, {"filetype", p.filetype}});
+    return out;
+}
+
+class PlatformBuild : public ::testing::TestWithParam<std::pair<const char *, const char *>> {
+protected:
+    static void SetUpTestSuite() {
+        scratch = new ravktest::ScratchDir;
+        base = new fs::path(policytest::debianBase(scratch->path()));
+    }
+    static void TearDownTestSuite() {
+        delete base;
+        delete scratch;
+    }
+    void SetUp() override {
+        const std::string rows = R"([
+            [1, "/etc", "目录", "读写", "etc_t", "search getattr open read"],
+            [2, "/etc/hosts", "文件", "读写", "etc_t", "read open getattr"],
+            [3, "/dev/tty", "字符文件", "读写", "tty_device_t", "write append"],
+            [4, "/dev/sda", "块设备文件", "读写", "fixed_disk_device_t", "getattr"],
+            [5, "/etc/localtime", "软链接文件", "读写", "etc_t", "read getattr"]])";
+        ravktest::writeFile(settings["MGZYFILE"], R"({"Talvane": )" + rows + R"(, "Pellora": )" +
+                                                      rows + R"(, "Kestrune": )" + rows +
+                                                      R"(, "Kestrune-服务器": )" + rows + "}");
+        work = settings.dir().path() / "work";
+        fs::create_directories(work);
+    }
+    std::string makefile() const { return settings[GetParam().first]; }
+    static ravktest::ScratchDir *scratch;
+    static fs::path *base;
+    ravktest::TempSettings settings;
+    fs::path work;
+};
+ravktest::ScratchDir *PlatformBuild::scratch = nullptr;
+fs::path *PlatformBuild::base = nullptr;
+
+TEST_P(PlatformBuild, BuildsLinksAndLabelsTrickyPaths) {
+    ravktest::writeFile(work / (kModule + ".te"), typeEnforcement(GetParam().second));
+    const std::string fc = fileContexts();
+    ravktest::writeFile(work / (kModule + ".fc"), fc);
+    EXPECT_EQ(std::count(fc.begin(), fc.end(), '\n'), std::size(kPaths));
+    // A sub-folder with module sources is no policy layer of the build.
+    fs::create_directories(work / "sub");
+    ravktest::writeFile(work / "sub" / "stray.te", "policy_module(stray, 1.0.0)\n");
+
+    // The build ignores NAME and TYPE of the environment: a non-MCS module
+    // would not link with Debian's MCS base policy.
+    const auto built = run({"make", "-f", makefile()}, work, {"NAME=evil", "TYPE=standard"});
+    ASSERT_EQ(built.status, 0) << built.output;
+    ASSERT_TRUE(fs::is_regular_file(work / (kModule + ".pp")));
+    EXPECT_FALSE(fs::exists(work / "stray.pp"));
+    EXPECT_FALSE(fs::exists(work / "sub" / "stray.if"));
+
+    const auto linked = run(
+        {"semodule_link", "-o", "linked.lnk", base->string(), RAVK_BASE_MODULE, kModule + ".pp"},
+        work);
+    ASSERT_EQ(linked.status, 0) << linked.output;
+    const auto expanded = run({"semodule_expand", "linked.lnk", "policy.bin"}, work);
+    ASSERT_EQ(expanded.status, 0) << expanded.output;
+
+    // The file contexts as the module carries them, checked against the
+    // linked policy and looked up in a scratch store of their own.
+    const auto unpacked =
+        run({"semodule_unpackage", kModule + ".pp", "module.mod", "file_contexts"}, work);
+    ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+    const auto valid = run({"setfiles", "-c", "policy.bin", "file_contexts"}, work);
+    EXPECT_EQ(valid.status, 0) << valid.output;
+    const fs::path contexts = work / "file_contexts";
+    for (const TrickyPath &p : kPaths) {
+        const bool dir = p.filetype == "dir";
+        std::string path = p.path;
+        if (p.filetype == "file1")
+            path = path.substr(0, path.size() - 6) + "/lib/x.so";
+        EXPECT_EQ(contextType(contexts, path, dir ? S_IFDIR : S_IFREG), p.type) << path;
+    }
+    for (const std::string &path : kStrangers)
+        EXPECT_EQ(contextType(contexts, path, S_IFREG), "") << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPlatform, PlatformBuild,
+                         ::testing::Values(std::pair{"TVMAKEFILE", "Talvane"},
+                                           std::pair{"PLMAKEFILE", "Pellora"},
+                                           std::pair{"KSMAKEFILE", "Kestrune"},
+                                           std::pair{"KSMAKEFILE_SERVER", "Kestrune-服务器"}),
+                         [](const auto &info) { return std::string(info.param.first); });
+
+TEST(PlatformMakefile, FailsWithoutAModuleSource) {
+    ravktest::TempSettings settings;
+    const auto built = run({"make", "-f", settings["PLMAKEFILE"]}, settings.dir().path());
+    EXPECT_NE(built.status, 0);
+    EXPECT_NE(built.output.find("no policy module source"), std::string::npos) << built.output;
+}
+
+} // namespace

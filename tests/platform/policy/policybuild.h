@@ -1,0 +1,28 @@
+// Running the platform's policy build and the SELinux tools in tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace policytest {
+
+struct Outcome {
+    int status = -1;    // exit status; -1 when the program did not end normally
+    std::string output; // standard output and standard error together
+};
+
+// Runs `argv` (looked up in PATH) in `cwd` with `env` added to the
+// environment, without a shell.
+Outcome run(const std::vector<std::string> &argv, const std::filesystem::path &cwd,
+            const std::vector<std::string> &env = {});
+
+// Debian's base policy module (selinux-policy-default), uncompressed into
+// `dir`; the system's /etc/selinux is not touched.
+std::filesystem::path debianBase(const std::filesystem::path &dir);
+
+// The type that the file-context file `fc` gives `path` of the file kind
+// `mode` (S_IFREG, S_IFDIR), or "" when no line matches.
+std::string contextType(const std::filesystem::path &fc, const std::string &path, unsigned mode);
+
+} // namespace policytest
