@@ -37,8 +37,9 @@ std::vector<Case> cases() {
          {"/opt/gold/bin/guard", "/opt/gold/bin/app", "/opt/gold/bin/app"},
          "/var/backup/gold/",
          {"/opt/gold", "/opt/gold/share/"},
-         {selection("目录", "etc_t", "/etc/pam.d/"), selection("文件", "shadow_t", "/etc/shadow"),
-          selection("字符文件", "memory_device_t", "/dev/mem"), Value::object()}},
+         {selection("目录", "etc_t", "/etc/pam.d/"),
+          selection("文件", "etc_runtime_t", "/etc/motd"),
+          selection("字符文件", "null_device_t", "/dev/null"), Value::object()}},
         // Nothing selected and nothing protected.
         {"pellora_nokill",
          "Pellora",
@@ -62,8 +63,8 @@ std::vector<Case> cases() {
          {selection("块设备文件", "fixed_disk_device_t", "/dev/sda"),
           selection("软链接文件", "locale_t", "/etc/localtime"),
           selection("内存保护", "unconfined_t", "mmap_zero"),
-          selection("文件", "shadow_t", "/etc/shadow"),
-          selection("文件", "shadow_t", "/etc/shadow")}},
+          selection("文件", "etc_runtime_t", "/etc/motd"),
+          selection("文件", "etc_runtime_t", "/etc/motd")}},
         // Every executable an anti-kill one; a backup path too short to count.
         {"kserver_prkill",
          "Kestrune-服务器",
@@ -83,7 +84,8 @@ std::vector<Case> cases() {
          {"/opt/e/app"},
          "/srv/e//",
          Value::array(),
-         {selection("文件", "shadow_t", "/etc/shadow"), selection("目录", "etc_t", "/etc/pam.d/")}},
+         {selection("文件", "etc_runtime_t", "/etc/motd"),
+          selection("目录", "etc_t", "/etc/pam.d/")}},
     };
 }
 

@@ -1,0 +1,119 @@
+// Names and paths that come from a hostile package or vendor never make the
+// generator remove, create or write anything outside its work directory.
+#include "generatorfixture.h"
+
+#include <qorcompilepp.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using gentest::Record;
+using ravk::Value;
+
+namespace {
+
+class HostileTest : public gentest::GeneratorTest {
+protected:
+    HostileTest() {
+        // POLICYPATH two levels down, so that "../.." still lands in the
+        // scratch folder, beside the sentinel.
+        policy = settings.dir().path() / "a" / "b" / "policy";
+        fs::create_directories(policy);
+        settings.set("POLICYPATH", policy.string() + "/");
+        sentinel = settings.dir().path() / "sentinel";
+        fs::create_directories(sentinel / "inner");
+        ravktest::writeFile(sentinel / "inner" / "keep.txt", "keep");
+    }
+
+    // Every path under the scratch folder, but the log and the settings.
+    std::set<std::string> tree() const {
+        std::set<std::string> all;
+        for (const auto &e : fs::recursive_directory_iterator(settings.dir().path()))
+            all.insert(e.path().string());
+        return all;
+    }
+
+    void expectRefused(const Value &d, const std::string &what) {
+        SCOPED_TRACE(what);
+        const std::set<std::string> before = tree();
+        mark();
+        const Value none = Value::array();
+        EXPECT_FALSE(QorCompilePP(d, "Talvane", none).compile());
+        EXPECT_EQ(records(), (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
+                                                  {"ERROR", "generateFc workflow exec ERROR. "},
+                                                  {"ERROR", "generateIfFcTe workflow ERROR."},
+                                                  {"ERROR", "generateIfFcTe workflow ERROR"}}));
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
+    }
+
+    // The description the application builds for vendor, package and version.
+    static Value request(const std::string &oem, const std::string &pack, const std::string &ver) {
+        Value d = gentest::description(oem + "_tool", oem + "_办公软件_" + pack + "_" + ver);
+        d["software_oem"] = oem;
+        d["software_packname"] = pack;
+        d["software_packver"] = ver;
+        return d;
+    }
+
+    fs::path policy;
+    fs::path sentinel;
+};
+
+TEST_F(HostileTest, NamesThatLeaveTheWorkDirectoryAreRefused) {
+    expectRefused(request("oem", "../../x", "1.0"), "package name ../../x");
+    expectRefused(request("oem", "tool", "1/../../.."), "version 1/../../..");
+    expectRefused(request("o/../../../sentinel", "tool", "1.0"), "vendor with /");
+    for (const std::string &secpname :
+         std::vector<std::string>{".", "..", "", "a\nb", std::string("a\0b", 3)}) {
+        Value d = gentest::description("plain", secpname);
+        expectRefused(d, "secpname " + secpname);
+    }
+    expectRefused(gentest::description("plain", "../../../sentinel"), "secpname to the sentinel");
+    expectRefused(gentest::description("..", "plain"), "softname ..");
+    expectRefused(gentest::description("a\rb", "plain"), "softname with a carriage return");
+}
+
+TEST_F(HostileTest, PathsThatBreakALineAreRefused) {
+    for (const char *key : {"prkillprocess", "execprocess", "softdir_protect"})
+        for (const std::string &bad : std::vector<std::string>{
+                 "/opt/a\n/ gen_context(x)", "/opt/a\rb", std::string("/opt/a\0b", 8)}) {
+            Value d = gentest::description("lines", "lines");
+            d[key] = {"/opt/fine", bad};
+            expectRefused(d, key);
+        }
+    Value d = gentest::description("lines", "lines");
+    d["protect_dir"] = "/srv/backup\n/";
+    expectRefused(d, "protect_dir");
+}
+
+TEST_F(HostileTest, WorkDirectoryLinkIsNotFollowed) {
+    fs::create_directory_symlink(sentinel, policy / "linked");
+    const Value d = gentest::description("linked", "linked");
+    const Value none = Value::array();
+    EXPECT_THROW(QorCompilePP(d, "Talvane", none).compile(), std::system_error);
+    EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_symlink(policy / "linked"));
+}
+
+TEST_F(HostileTest, LinksInTheBuildScratchAreNotFollowed) {
+    const std::string makefile = (settings.dir().path() / "Makefile.links").string();
+    ravktest::writeFile(makefile, "all:\n\t@mkdir -p tmp && ln -s " + sentinel.string() +
+                                      " tmp/out && touch built.pp\n");
+    settings.set("TVMAKEFILE", makefile);
+    const std::string secpname = gentest::unique("links");
+    const Value d = gentest::description(secpname, secpname);
+    const Value none = Value::array();
+    EXPECT_TRUE(QorCompilePP(d, "Talvane", none).compile());
+    EXPECT_FALSE(fs::exists(policy / secpname / "tmp"));
+    EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
+    fs::remove("/root/" + secpname + ".secp");
+}
+
+TEST_F(HostileTest, PolicyPathWithoutFinalSlashIsRefused) {
+    settings.set("POLICYPATH", policy.string());
+    expectRefused(gentest::description("noslash", "noslash"), "POLICYPATH without /");
+}
+
+} // namespace
