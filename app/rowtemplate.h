@@ -1,0 +1,39 @@
+// The steps by which every option table is filled: one row per value, blank
+// row headers, the value's text in column 0 and, on the pages, a check box in
+// the last column that carries the row's value.
+#pragma once
+
+#include <ravk/values.h>
+
+#include <initializer_list>
+#include <string>
+
+class LabelBox;
+class QTableWidget;
+class QWidget;
+
+namespace wardenapp {
+
+// A value as a cell shows it: a text unchanged, a number in digits, anything
+// else in its JSON form.
+std::string textForm(const ravk::Value &v);
+
+// Column widths, row count `n` (surplus rows go, the others are overwritten),
+// a new empty item in every cell and a new empty header item on every row.
+void prepareRows(QTableWidget *table, int columns, std::initializer_list<int> widths, int n);
+
+// The text of cell (row, column), through the translation call of `context`.
+void setRowText(QTableWidget *table, int row, int column, const char *context,
+                const ravk::Value &v);
+
+// A new unticked box carrying `value` under `name`, made with `parent` and
+// put into cell (row, column); the table takes it over.
+LabelBox *placeBox(QTableWidget *table, int row, int column, const char *name, ravk::Value value,
+                   QWidget *parent);
+
+// The pages' "text-align: center;" style sheet after a fill of `n` rows. A
+// style sheet change repolishes every cell widget, so it is set once, and
+// only when the table does not have it already.
+void centerRows(QTableWidget *table, int n);
+
+} // namespace wardenapp

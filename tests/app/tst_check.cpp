@@ -1,0 +1,266 @@
+// The input check's ordered warnings and the generation request: process
+// status, the 20-key description, the outcome boxes and the backup path.
+#include "appcase.h"
+#include "apptest.h"
+#include "fakeplatform.h"
+#include "frommain.h"
+#include "modals.h"
+
+#include <QtTest>
+#include <memory>
+
+class CheckTest : public AppCase {
+    Q_OBJECT
+
+    void chooseFile(const QString &path) { mw_->frompexcel->filedir = path; }
+
+    // Everything filled in so that the check passes.
+    void fillAll() {
+        mw_->lineEdit_name->setText(QStringLiteral("acme"));
+        chooseFile(QStringLiteral("/tmp/foo.deb"));
+        fake::reader = [](const std::string &, const std::string &) {
+            return fake::package(texts({"/usr/bin/foo"}), texts({"/opt/foo"}));
+        };
+        mw_->comboBox_system->setCurrentText(QStringLiteral("Talvane"));
+        mw_->comboBox_software_type->setCurrentText(QStringLiteral("办公软件"));
+    }
+
+private Q_SLOTS:
+    // Each row breaks one input on top of the rows before it being correct.
+    void checkWarnsInOrder_data() {
+        QTest::addColumn<int>("broken");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("empty name, all else unset") << 0 << QStringList{"信息填写不全! "};
+        QTest::newRow("name rejected") << 1 << QStringList{"软件名称格式有误, 请重新输入! "};
+        QTest::newRow("no file chosen")
+            << 2 << QStringList{"目录不能为空！", "未选择软件包或数据导入失败!"};
+        QTest::newRow("wrong file name")
+            << 3 << QStringList{"文件格式错误！", "未选择软件包或数据导入失败!"};
+        QTest::newRow("reader gives no map") << 4 << QStringList{"未选择软件包或数据导入失败!"};
+        QTest::newRow("no executable names") << 5 << QStringList{"未导入软件包列表! "};
+        QTest::newRow("names not a list") << 6 << QStringList{"未选择软件包或数据导入失败!"};
+        QTest::newRow("no platform, no category") << 7 << QStringList{"未选择操作系统平台! "};
+        QTest::newRow("no category") << 8 << QStringList{"未选择软件类型! "};
+        QTest::newRow("backup path refused") << 9 << QStringList{"保护目录格式错误! "};
+        QTest::newRow("path check gives no result") << 10 << QStringList{"保护目录格式错误! "};
+    }
+    void checkWarnsInOrder() {
+        QFETCH(int, broken);
+        QFETCH(QStringList, boxes);
+        fillAll();
+        switch (broken) {
+        case 0:
+            mw_->lineEdit_name->clear();
+            chooseFile(QString());
+            mw_->comboBox_system->setCurrentIndex(0);
+            mw_->comboBox_software_type->setCurrentIndex(0);
+            break;
+        case 1:
+            fake::softname = [](const std::string &) { return ravk::Value(false); };
+            break;
+        case 2:
+            chooseFile(QString());
+            break;
+        case 3:
+            chooseFile(QStringLiteral("/tmp/foo.zip"));
+            break;
+        case 4:
+            fake::reader = [](const std::string &, const std::string &) { return std::nullopt; };
+            break;
+        case 5:
+        case 6:
+            fake::reader = [broken](const std::string &, const std::string &) {
+                ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
+                map["soft_exec_name"] = broken == 5 ? ravk::Value::array() : ravk::Value(3);
+                return std::optional<ravk::Value>(map);
+            };
+            mw_->comboBox_system->setCurrentIndex(0);
+            break;
+        case 7:
+            mw_->comboBox_system->setCurrentIndex(0);
+            mw_->comboBox_software_type->setCurrentIndex(0);
+            break;
+        case 8:
+            mw_->comboBox_software_type->setCurrentIndex(0);
+            break;
+        case 9:
+            fake::protect = [](const std::string &, const std::string &) { return ravk::Value(0); };
+            break;
+        case 10:
+            fake::protect = [](const std::string &, const std::string &) { return ravk::Value(); };
+            break;
+        }
+        LogWatch log(settings_["LOGFILE"]);
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts(), boxes);
+        QVERIFY(fake::softdicts.empty());
+        QVERIFY(!log.has("Start rulesmith"));
+        QCOMPARE(log.has("software name format Error"), broken == 0);
+        QCOMPARE(log.has("rulesmith func infocheck Error"),
+                 boxes.contains("未选择软件包或数据导入失败!"));
+        QCOMPARE(fake::reads.empty(), broken <= 3);
+    }
+
+    void nameCheckWithoutBooleanPassesAndBlanksAreKept() {
+        fillAll();
+        mw_->lineEdit_name->setText(QStringLiteral("  "));
+        std::string seen;
+        fake::softname = [&](const std::string &name) {
+            seen = name;
+            return ravk::Value("maybe");
+        };
+        QVERIFY(mw_->infocheck());
+        QCOMPARE(seen, std::string("  "));
+    }
+
+    void emptyBackupPathIsCheckedToo() {
+        fillAll();
+        LogWatch log(settings_["LOGFILE"]);
+        QVERIFY(mw_->infocheck());
+        QCOMPARE(fake::protectCalls.size(), std::size_t(1));
+        QCOMPARE(fake::protectCalls[0], std::make_pair(std::string(), std::string("办公软件")));
+        QVERIFY(log.has("import protect dir  success"));
+    }
+
+    void processStatus_data() {
+        QTest::addColumn<QStringList>("prkill");
+        QTest::addColumn<QStringList>("allowkill");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("both empty") << QStringList{} << QStringList{} << "nokill";
+        QTest::newRow("protected only") << QStringList{"x"} << QStringList{} << "prkill";
+        QTest::newRow("killer only") << QStringList{} << QStringList{"x"} << "prkill";
+        QTest::newRow("shared") << QStringList{"x", "y"} << QStringList{"y"} << "kill";
+        QTest::newRow("disjoint") << QStringList{"x"} << QStringList{"y"} << "prkill";
+        QTest::newRow("repeated") << QStringList{"x", "x"} << QStringList{"x"} << "kill";
+    }
+    void processStatus() {
+        QFETCH(QStringList, prkill);
+        QFETCH(QStringList, allowkill);
+        QFETCH(QString, status);
+        fillAll();
+        for (const QString &p : prkill)
+            mw_->prkillprocess.push_back(p.toStdString());
+        for (const QString &a : allowkill)
+            mw_->allowkillprocess.push_back(a.toStdString());
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(fake::softdicts[0]["process_status"].get<std::string>()),
+                 status);
+    }
+
+    void descriptionHasItsTwentyKeys() {
+        fillAll();
+        mw_->lineEdit_name->setText(QStringLiteral(" acme "));
+        mw_->execprocess = texts({"/usr/bin/foo", "/usr/bin/foo"});
+        mw_->prkillprocess = texts({"/usr/bin/foo"});
+        mw_->softdir_protect = texts({"/opt/foo"});
+        mw_->mgzylabel = ravk::Value::array({{{"文件", "etc_t"}, {"mgzy", "/etc/x"}}});
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
+        LogWatch log(settings_["LOGFILE"]);
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        const ravk::Value &d = fake::softdicts[0];
+        const ravk::Value pack = fake::package(texts({"/usr/bin/foo"}), texts({"/opt/foo"}));
+        const ravk::Value expected = {
+            {"softname", " acme _foo"},
+            {"soft_all_file", pack["soft_all_file"]},
+            {"softdir_t", texts({"/opt/foo"})},
+            {"soft_exec_file", texts({"/usr/bin/foo"})},
+            {"soft_noexec_file", ravk::Value::array()},
+            {"secsoft", ravk::Value::array()},
+            {"prkillprocess", texts({"/usr/bin/foo"})},
+            {"allowkillprocess", ravk::Value::array()},
+            {"process_status", "prkill"},
+            {"execprocess", texts({"/usr/bin/foo", "/usr/bin/foo"})},
+            {"protect_dir", "/var/backup/"},
+            {"softdir_protect", texts({"/opt/foo"})},
+            {"software_oem", " acme "},
+            {"software_type", "办公软件"},
+            {"software_name", "foo"},
+            {"software_ver", "2.1"},
+            {"software_packname", "foo-bin"},
+            {"software_packver", "2.1-3"},
+            {"version", "QOR-test"},
+            {"secpname", " acme _办公软件_foo-bin_2.1-3"},
+        };
+        QCOMPARE(d.dump(), expected.dump()); // keys in this order
+        QCOMPARE(fake::sysnames[0], std::string("Talvane"));
+        QCOMPARE(fake::mgzylabels[0], mw_->mgzylabel);
+        QCOMPARE(answer.texts(),
+                 QStringList{"策略生成完成, 存放位置/root/ acme _办公软件_foo-bin_2.1-3.secp"});
+        QCOMPARE(answer.seen[0].kind, QStringLiteral("information"));
+        QCOMPARE(fake::reads.size(), std::size_t(2)); // once in the check, once for the request
+        const QStringList records = log.messages();
+        QVERIFY(records.contains("Start rulesmith ... "));
+        QVERIFY(
+            records.contains("make info, prkillprocess: ['/usr/bin/foo'], allowkillprocess: [], "
+                             "secsoft: [], soft_all_file: ['/usr/bin/foo']"));
+    }
+
+    void backupPathIsClearedAfterEachResult_data() {
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("success") << true
+                                 << "策略生成完成, 存放位置/root/acme_办公软件_foo-bin_2.1-3.secp";
+        QTest::newRow("failure") << false << "SE策略编译失败!";
+    }
+    void backupPathIsClearedAfterEachResult() {
+        QFETCH(bool, succeeds);
+        QFETCH(QString, box);
+        fillAll();
+        fake::compileAnswer = succeeds;
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts(), (QStringList{box, box}));
+        QCOMPARE(fake::softdicts.size(), std::size_t(2));
+        QCOMPARE(fake::softdicts[0]["protect_dir"], ravk::Value("/var/backup/"));
+        QCOMPARE(fake::softdicts[1]["protect_dir"], ravk::Value(""));
+        QCOMPARE(fake::protectCalls.back().first, std::string());
+        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
+    }
+
+    void backupPathKeptWhenTheRequestStops() {
+        fillAll();
+        mw_->protectdir = QStringLiteral("/var/backup/");
+        ModalAnswerer answer;
+        mw_->comboBox_software_type->setCurrentIndex(0); // the check fails
+        mw_->pushButton_complete->click();
+        QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
+        mw_->comboBox_software_type->setCurrentIndex(1);
+        fake::compileAnswer.reset(); // the generator fails unexpectedly
+        LogWatch log(settings_["LOGFILE"]);
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.seen.size(), 1);
+        QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
+        QCOMPARE(log.count(" ERROR "), 1);
+        QVERIFY(log.has("policymake ended by an unexpected error: generator failed"));
+    }
+
+    void mapWithoutItsPairsEndsTheRequest() {
+        fillAll();
+        fake::reader = [](const std::string &, const std::string &) {
+            ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
+            map["software_packname"] = texts({"foo-bin"});
+            return std::optional<ravk::Value>(map);
+        };
+        mw_->protectdir = QStringLiteral("/var/b/");
+        LogWatch log(settings_["LOGFILE"]);
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QVERIFY(answer.seen.isEmpty());
+        QVERIFY(fake::softdicts.empty());
+        QCOMPARE(mw_->protectdir, QStringLiteral("/var/b/"));
+        QVERIFY(!log.has("Start rulesmith"));
+        QCOMPARE(log.count(" ERROR "), 1);
+    }
+};
+
+QTEST_MAIN(CheckTest)
+#include "tst_check.moc"
