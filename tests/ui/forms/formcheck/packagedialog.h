@@ -1,0 +1,11 @@
+// What the two package dialog forms share: the same four widgets on the same
+// host, with the caption's width and the texts left to each form.
+#pragma once
+
+#include "formtest.h"
+
+namespace formcheck {
+
+FormSpec packageDialogSpec(int labelWidth);
+
+} // namespace formcheck
