@@ -102,6 +102,8 @@ public:
                 unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
         if (!ok_)
             return Step::Error;
+        if (ended_ && inLen == 0)
+            return Step::End;
         ZSTD_inBuffer ib{in, inLen, 0};
         ZSTD_outBuffer ob{out, outLen, 0};
         const std::size_t rc = ZSTD_decompressStream(d_, &ob, &ib);
@@ -110,12 +112,14 @@ public:
         if (ZSTD_isError(rc))
             return Step::Error;
         // 0: a frame is complete and fully flushed.
-        return rc == 0 ? Step::End : Step::More;
+        ended_ = rc == 0;
+        return ended_ ? Step::End : Step::More;
     }
 
 private:
     ZSTD_DCtx *d_;
     bool ok_ = false;
+    bool ended_ = false;
 };
 
 la_ssize_t readCallback(archive *, void *client, const void **data) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the package fixtures into folder $1: the acme-guard package as
+# .deb with each data compression (xz, gzip, zstd, none) and as .rpm, and
+# the hand-made .deb files of craft-deb.py.
+set -euo pipefail
+out=$(realpath -m "${1:?output folder}")
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out/tree/DEBIAN"
+cd "$out"
+
+t=tree
+mkdir -p $t/opt/acme-guard/bin $t/opt/acme-guard/lib $t/opt/acme-guard/data $t/usr/bin \
+  $t/usr/lib/acme-guard $t/etc/acme-guard $t/usr/share/doc/acme-guard $t/usr/share/man/man1 \
+  $t/usr/lib/x86_64-linux-gnu $t/var/lib/acme-guard/cache
+printf '#!/bin/sh\n' > $t/opt/acme-guard/bin/guardd
+printf '#!/bin/sh\n' > $t/usr/bin/acme-guard
+printf '#!/bin/sh\n' > $t/usr/lib/acme-guard/helper
+printf 'lib\n' > $t/opt/acme-guard/lib/libguard.so.1
+printf 'lib\n' > $t/usr/lib/x86_64-linux-gnu/libacme.so.1
+printf 'conf\n' > $t/etc/acme-guard/guard.conf
+printf 'blank\n' > "$t/opt/acme-guard/data/my notes.txt"
+printf 'chinese\n' > "$t/opt/acme-guard/data/说明.txt"
+printf 'copyright\n' > $t/usr/share/doc/acme-guard/copyright
+printf 'man\n' > $t/usr/share/man/man1/acme-guard.1
+chmod 755 $t/opt/acme-guard/bin/guardd $t/usr/bin/acme-guard
+chmod 750 $t/usr/lib/acme-guard/helper
+chmod 644 $t/opt/acme-guard/lib/libguard.so.1 $t/usr/lib/x86_64-linux-gnu/libacme.so.1 \
+  $t/etc/acme-guard/guard.conf "$t/opt/acme-guard/data/my notes.txt" \
+  "$t/opt/acme-guard/data/说明.txt" $t/usr/share/doc/acme-guard/copyright \
+  $t/usr/share/man/man1/acme-guard.1
+ln -s ../../opt/acme-guard/bin/guardd $t/usr/bin/acmectl
+cat > $t/DEBIAN/control <<'CTL'
+Package: acme-guard
+Version: 1:2.5.1-3
+Architecture: amd64
+Maintainer: Acme <dev@acme.example>
+Description: Acme guard daemon
+ Keeps watch over the acme products.
+CTL
+for z in xz gzip zstd none; do
+  dpkg-deb --root-owner-group -Z$z --build $t "acme-guard-$z.deb" >/dev/null
+done
+
+mkdir -p rpmtop/SPECS
+cat > rpmtop/SPECS/acme.spec <<SPEC
+Name: acme-guard
+Version: 2.5.1
+Release: 3.el8
+Summary: Acme guard daemon
+License: none
+BuildArch: x86_64
+AutoReqProv: no
+%define debug_package %{nil}
+%define __os_install_post %{nil}
+%define _build_id_links none
+%define _binary_payload w6.xzdio
+%description
+Keeps watch over the acme products.
+%install
+cp -a $out/$t/. %{buildroot}/
+rm -rf %{buildroot}/DEBIAN
+%files
+/opt/acme-guard
+/usr/bin/acme-guard
+/usr/bin/acmectl
+/usr/lib/acme-guard
+/usr/lib/x86_64-linux-gnu/libacme.so.1
+/etc/acme-guard
+/usr/share/doc/acme-guard
+/usr/share/man/man1/acme-guard.1
+%dir /var/lib/acme-guard
+%dir /var/lib/acme-guard/cache
+SPEC
+rpmbuild --quiet -bb --nodeps --define "_topdir $out/rpmtop" --define "_rpmdir $out/rpmtop/out" \
+  --define '__spec_install_post %{nil}' rpmtop/SPECS/acme.spec >/dev/null
+mv rpmtop/out/*/acme-guard-2.5.1-3.el8.*.rpm acme-guard.rpm
+rm -rf rpmtop tree
+
+/usr/bin/python3 "$here/craft-deb.py" "$out"

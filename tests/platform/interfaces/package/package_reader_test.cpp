@@ -1,0 +1,256 @@
+// Reading .deb and .rpm files into the package map: real packages built by
+// dpkg-deb and rpmbuild, Debian's own hello, and damaged or hostile files,
+// which must all give no result.
+#include <interfaces.h>
+#include <testsupport.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using interfaces::ravk_get_software_list;
+using ravk::Value;
+
+namespace {
+
+const fs::path kFixtures = PACKAGE_FIXTURES;
+
+std::string fixture(const std::string &name) {
+    return (kFixtures / name).string();
+}
+
+// The package map of the acme-guard fixtures, identical for every format
+// apart from the package version and what each format lists itself.
+void expectAcmeGuard(const Value &map) {
+    EXPECT_EQ(map["soft_exec_file"],
+              Value::parse(R"(["/opt/acme-guard/bin/guardd", "/usr/bin/acme-guard",
+                              "/usr/lib/acme-guard/helper"])"));
+    EXPECT_EQ(map["soft_exec_name"], Value::parse(R"(["guardd", "acme-guard", "helper"])"));
+    EXPECT_EQ(map["softdir_t"],
+              Value::parse(R"(["/etc/acme-guard", "/opt/acme-guard", "/usr/lib/acme-guard",
+                              "/usr/share/doc/acme-guard", "/var/lib/acme-guard"])"));
+    EXPECT_EQ(map["soft_noexec_file"],
+              Value::parse(R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
+                              "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
+                              "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+                              "/usr/share/doc/acme-guard/copyright",
+                              "/usr/share/man/man1/acme-guard.1"])"));
+    const Value &all = map["soft_all_file"];
+    for (const char *path :
+         {"/usr/bin/acmectl", "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/data/my notes.txt",
+          "/var/lib/acme-guard/cache", "/opt/acme-guard/bin/guardd"})
+        EXPECT_NE(std::find(all.begin(), all.end(), path), all.end()) << path;
+    for (const Value &path : all)
+        EXPECT_EQ(ravk::text(path).front(), '/');
+    EXPECT_EQ(map["secsoft"], "Acme guard daemon");
+    EXPECT_EQ(map["software_ver"], Value::parse(R"(["acme_guard", "2.5.1"])"));
+}
+
+std::vector<std::string> keysOf(const Value &map) {
+    std::vector<std::string> keys;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+struct Real {
+    std::string kind, file, packageVersion;
+};
+const Real kReal[] = {
+    {"deb", "acme-guard-xz.deb", "2.5.1-3"},   {"deb", "acme-guard-gzip.deb", "2.5.1-3"},
+    {"deb", "acme-guard-zstd.deb", "2.5.1-3"}, {"deb", "acme-guard-none.deb", "2.5.1-3"},
+    {"rpm", "acme-guard.rpm", "2.5.1-3.el8"},
+};
+
+} // namespace
+
+TEST(PackageReader, ReadsBuiltPackagesOfEachCompression) {
+    for (const Real &r : kReal) {
+        SCOPED_TRACE(r.file);
+        const auto map = ravk_get_software_list(r.kind, fixture(r.file));
+        ASSERT_TRUE(map);
+        EXPECT_EQ(keysOf(*map),
+                  (std::vector<std::string>{"soft_exec_file", "soft_exec_name", "softdir_t",
+                                            "soft_all_file", "soft_noexec_file", "secsoft",
+                                            "software_ver", "software_packname"}));
+        expectAcmeGuard(*map);
+        // The real name stays; the epoch "1:" of the .deb is dropped.
+        EXPECT_EQ((*map)["software_packname"], Value::array({"acme-guard", r.packageVersion}));
+    }
+}
+
+TEST(PackageReader, ReadsDebiansHelloPackage) {
+    const auto map = ravk_get_software_list("deb", HELLO_DEB);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/usr/bin/hello"}));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/usr/share/doc/hello"}));
+    EXPECT_EQ((*map)["software_ver"], Value::array({"hello", "2.10"}));
+    EXPECT_EQ((*map)["software_packname"], Value::array({"hello", "2.10-3"}));
+    EXPECT_EQ((*map)["secsoft"], "example package based on GNU hello");
+    EXPECT_EQ((*map)["soft_all_file"].size(), 142u); // dpkg-deb --contents less "./"
+}
+
+// Names come out in UTF-8 whatever the process locale, and the reading
+// leaves the locale as it found it.
+TEST(PackageReader, NamesAreUtf8UnderEveryLocale) {
+    for (const char *locale : {"C", "C.UTF-8", "POSIX"}) {
+        SCOPED_TRACE(locale);
+        const char *set = std::setlocale(LC_ALL, locale);
+        ASSERT_TRUE(set);
+        const std::string before = set;
+        const auto map = ravk_get_software_list("deb", fixture("acme-guard-xz.deb"));
+        ASSERT_TRUE(map);
+        expectAcmeGuard(*map);
+        EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+// The installation directories: the topmost non-standard directory of each
+// path, none inside shared trees, also when the package lists no
+// directories of its own.
+TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
+    const auto map = ravk_get_software_list("deb", fixture("crafted-softdir.deb"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["softdir_t"], Value::parse(R"(["/usr/lib/python3/dist-packages/acme",
+                              "/usr/lib/x86_64-linux-gnu/acme", "/acme-root", "/opt/acme",
+                              "/var/lib/acme", "/usr/share/acme"])"));
+}
+
+TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
+    EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard-zstd.deb")),
+              "acme_guard");
+    EXPECT_EQ(interfaces::ravk_get_software_name("rpm", fixture("acme-guard.rpm")), "acme_guard");
+    EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard.rpm")), std::nullopt);
+}
+
+TEST(PackageReader, HandMadeDebsBreakingOneRuleGiveNoResult) {
+    // The hand-made packages are sound apart from what their name says.
+    ASSERT_TRUE(ravk_get_software_list("deb", fixture("crafted-ok.deb")));
+    int count = 0;
+    for (const auto &entry : fs::directory_iterator(kFixtures)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("hostile-", 0) != 0)
+            continue;
+        ++count;
+        EXPECT_EQ(ravk_get_software_list("deb", entry.path().string()), std::nullopt) << name;
+    }
+    EXPECT_GE(count, 25);
+}
+
+TEST(PackageReader, WhatIsNoPackageOfTheKindGivesNoResult) {
+    ravktest::ScratchDir dir;
+    ravktest::writeFile(dir.path() / "text.deb", "just some text\n");
+    ravktest::writeFile(dir.path() / "empty.rpm", "");
+    ravktest::writeFile(dir.path() / "ar-only.deb", "!<arch>\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"rpm", fixture("acme-guard-xz.deb")},
+        {"deb", fixture("acme-guard.rpm")},
+        {"zip", fixture("acme-guard-xz.deb")},
+        {"", fixture("acme-guard.rpm")},
+        {"deb", (dir.path() / "text.deb").string()},
+        {"rpm", (dir.path() / "empty.rpm").string()},
+        {"deb", (dir.path() / "ar-only.deb").string()},
+        {"deb", (dir.path() / "missing.deb").string()},
+        {"deb", dir.str()},
+        {"rpm", "/dev/zero"},
+        {"deb", "/dev/zero"},
+        {"deb", ""},
+    };
+    for (const auto &[kind, path] : cases)
+        EXPECT_EQ(ravk_get_software_list(kind, path), std::nullopt) << kind << " " << path;
+}
+
+// Where the main header of an rpm ends: lead, signature header padded to 8
+// bytes, main header (each header: 16-byte intro, 16 bytes per tag, data).
+std::size_t rpmHeaderEnd(const std::string &rpm) {
+    const auto word = [&](std::size_t at) {
+        std::size_t w = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            w = w << 8 | static_cast<unsigned char>(rpm[at + k]);
+        return w;
+    };
+    const std::size_t signatureEnd = 96 + 16 + word(96 + 8) * 16 + word(96 + 12);
+    const std::size_t header = (signatureEnd + 7) / 8 * 8;
+    return header + 16 + word(header + 8) * 16 + word(header + 12);
+}
+
+// A proper prefix of a package is a truncated package: no result, never a
+// package with fewer files (for an .rpm cut after its header, never an
+// empty one). About 300 cuts spread over each file, plus its last bytes.
+TEST(PackageReader, TruncationGivesNoResult) {
+    ravktest::ScratchDir dir;
+    for (const Real &r : kReal) {
+        const std::string whole = ravktest::readFile(fixture(r.file));
+        std::vector<std::size_t> sizes;
+        for (std::size_t size = 0; size < whole.size(); size += 1 + whole.size() / 300)
+            sizes.push_back(size);
+        for (std::size_t back = 1; back <= 64; ++back)
+            sizes.push_back(whole.size() - back);
+        if (r.kind == "rpm") {
+            const std::size_t end = rpmHeaderEnd(whole);
+            sizes.insert(sizes.end(), {end - 1, end, end + 1});
+        }
+        const fs::path cut = dir.path() / ("cut." + r.kind);
+        for (std::size_t size : sizes) {
+            ravktest::writeFile(cut, whole.substr(0, size));
+            EXPECT_EQ(ravk_get_software_list(r.kind, cut.string()), std::nullopt)
+                << r.file << " cut to " << size << " of " << whole.size() << " bytes";
+        }
+    }
+}
+
+// A changed byte inside a compressed member fails its check sum.
+TEST(PackageReader, CorruptCompressedMembersGiveNoResult) {
+    ravktest::ScratchDir dir;
+    for (const char *file : {"acme-guard-xz.deb", "acme-guard-gzip.deb", "acme-guard-zstd.deb"}) {
+        std::string bytes = ravktest::readFile(fixture(file));
+        const std::size_t data = bytes.find("data.tar");
+        ASSERT_NE(data, std::string::npos);
+        bytes[data + 60 + (bytes.size() - data - 60) / 2] ^= 0x55; // mid data member
+        ravktest::writeFile(dir.path() / "bad.deb", bytes);
+        EXPECT_EQ(ravk_get_software_list("deb", (dir.path() / "bad.deb").string()), std::nullopt)
+            << file;
+    }
+}
+
+// The .rpm is read without checking digests or signatures: a header changed
+// after signing still reads, unless the change makes a name, version or path
+// unsafe.
+TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
+    const std::string original = ravktest::readFile(fixture("acme-guard.rpm"));
+    ravktest::ScratchDir dir;
+    const auto patched = [&](const std::string &from, const std::string &to) {
+        std::string bytes = original;
+        const std::size_t header = bytes.find("\x8e\xad\xe8\x01", 96 + 16); // main header
+        std::size_t at = bytes.find(from, header);
+        EXPECT_NE(at, std::string::npos) << from;
+        for (; at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+        const fs::path file = dir.path() / "patched.rpm";
+        ravktest::writeFile(file, bytes);
+        return ravk_get_software_list("rpm", file.string());
+    };
+    const std::string name("\0acme-guard\0", 12);
+    const auto renamed = patched(name, std::string("\0acme-guarx\0", 12));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ((*renamed)["software_packname"][0], "acme-guarx");
+
+    const std::pair<std::string, std::string> unsafe[] = {
+        {name, std::string("\0acme/guard\0", 12)},
+        {name, std::string("\0acme..uard\0", 12)},
+        {name, std::string("\0acme guard\0", 12)},
+        {name, std::string("\0acme\nguard\0", 12)},
+        {name, std::string("\0acme\x1bguard\0", 12)},
+        {std::string("\0002.5.1\0", 7), std::string("\0002/5.1\0", 7)},
+        {std::string("\0003.el8\0", 7), std::string("\0003..l8\0", 7)},
+        {"/opt/acme-guard/data/", "/opt/acme-guard/../a/"},
+        {"guardd", "gu\nrdd"},
+    };
+    for (const auto &[from, to] : unsafe)
+        EXPECT_EQ(patched(from, to), std::nullopt) << to;
+}
