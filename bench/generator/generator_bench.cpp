@@ -1,0 +1,156 @@
+// compile() end to end for products of 1, 100 and 5,000 executables with 50
+// sensitive-resource selections, split into writing the sources (.fc and
+// .te) and the policy build with the real platform makefile.
+//
+//   generator_bench --benchmark_filter=Sources   the writers alone
+//   generator_bench --benchmark_filter=Build     make and the hand-over alone
+//   generator_bench --benchmark_filter=Compile   the whole request
+#include <makepp.h>
+#include <qorcompilepp.h>
+
+#include <ravk/values.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using ravk::Value;
+
+namespace {
+
+constexpr int kSelections = 50;
+
+// A scratch folder with settings pointing into it, for the whole run.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "rulesmith-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a scratch folder");
+        dir_ = pattern;
+        fs::create_directories(dir_ / "policy");
+        const std::string mk = std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.";
+        const Value settings = {{"LOGFILE", (dir_ / "bench.log").string()},
+                                {"ENCODING", "utf-8"},
+                                {"POLICYPATH", (dir_ / "policy").string() + "/"},
+                                {"JSONFILE", (dir_ / "mgzylabel.json").string()},
+                                {"MGZYFILE", (dir_ / "mgzy.json").string()},
+                                {"EXCELFILE", (dir_ / "mgzy.xlsx").string()},
+                                {"TVMAKEFILE", mk + "talvane"},
+                                {"PLMAKEFILE", mk + "pellora"},
+                                {"KSMAKEFILE", mk + "kestrune"},
+                                {"KSMAKEFILE_SERVER", mk + "kestrune-server"},
+                                {"VERSION", "QOR-bench"}};
+        write("settings.json", settings.dump());
+        Value rows = Value::array();
+        for (int i = 0; i < kSelections; ++i)
+            rows.push_back({std::to_string(i), "/etc/bench/" + std::to_string(i),
+                            i % 2 ? "文件" : "目录", "读写", label(i), "read getattr open"});
+        write("mgzy.json", Value({{"Talvane", rows}}).dump());
+        setenv("VANTORIL_SETTINGS", (dir_ / "settings.json").c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static std::string label(int i) { return "bench_res_" + std::to_string(i) + "_t"; }
+
+private:
+    void write(const std::string &name, const std::string &text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    fs::path dir_;
+};
+
+Scratch &scratch() {
+    static Scratch s;
+    return s;
+}
+
+// A product of `executables` executables, one in ten protected against
+// being killed, two protected directories, a backup directory and 50
+// selections.
+struct Product {
+    explicit Product(int executables) {
+        scratch();
+        const std::string name =
+            "bench" + std::to_string(executables) + "_" + std::to_string(getpid());
+        softdict = {{"softname", name},
+                    {"secpname", name},
+                    {"process_status", "prkill"},
+                    {"protect_dir", "/var/backup/bench/"},
+                    {"version", "QOR-bench"}};
+        Value exec = Value::array(), prkill = Value::array();
+        for (int i = 0; i < executables; ++i) {
+            exec.push_back("/opt/bench/bin/tool_" + std::to_string(i));
+            if (i % 10 == 0)
+                prkill.push_back(exec.back());
+        }
+        softdict["execprocess"] = exec;
+        softdict["prkillprocess"] = prkill;
+        softdict["allowkillprocess"] = Value::array();
+        softdict["softdir_protect"] = {"/opt/bench", "/opt/bench/share/"};
+        mgzylabel = Value::array();
+        for (int i = 0; i < kSelections; ++i)
+            mgzylabel.push_back({{i % 2 ? "文件" : "目录", Scratch::label(i)},
+                                 {"mgzy", "/etc/bench/" + std::to_string(i)}});
+    }
+    ~Product() {
+        std::error_code ec;
+        fs::remove("/root/" + softdict["secpname"].get<std::string>() + ".secp", ec);
+    }
+    Value softdict;
+    Value mgzylabel;
+};
+
+void writeSources(MakePP &pp) {
+    if (!pp.generateFc() || !pp.generateTe())
+        throw std::runtime_error("writing the sources failed");
+}
+
+void BM_Sources(benchmark::State &state) {
+    const Product product(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MakePP pp(product.softdict, "Talvane", product.mgzylabel);
+        writeSources(pp);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_Build(benchmark::State &state) {
+    const Product product(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakePP pp(product.softdict, "Talvane", product.mgzylabel);
+        writeSources(pp);
+        state.ResumeTiming();
+        if (pp.compilePP(std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.talvane") != true)
+            state.SkipWithError("the build failed");
+    }
+}
+
+void BM_Compile(benchmark::State &state) {
+    const Product product(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!QorCompilePP(product.softdict, "Talvane", product.mgzylabel).compile())
+            state.SkipWithError("compile() failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_Sources)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_Build)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Compile)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
