@@ -2,6 +2,7 @@
 // generator remove, create or write anything outside its work directory.
 #include "generatorfixture.h"
 
+#include <makepp.h>
 #include <qorcompilepp.h>
 
 #include <filesystem>
@@ -95,6 +96,19 @@ TEST_F(HostileTest, WorkDirectoryLinkIsNotFollowed) {
     EXPECT_THROW(QorCompilePP(d, "Talvane", none).compile(), std::system_error);
     EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
     EXPECT_TRUE(fs::is_symlink(policy / "linked"));
+}
+
+TEST_F(HostileTest, LinksInsideAnOldWorkDirectoryAreRemovedNotFollowed) {
+    fs::create_directories(policy / "old" / "sub");
+    fs::create_directory_symlink(sentinel, policy / "old" / "link");
+    fs::create_directory_symlink(sentinel, policy / "old" / "sub" / "deeper");
+    const Value d = gentest::description("old", "old");
+    const Value none = Value::array();
+    MakePP pp(d, "Talvane", none);
+    EXPECT_TRUE(pp.generateFc());
+    EXPECT_FALSE(fs::exists(policy / "old" / "link"));
+    EXPECT_FALSE(fs::exists(policy / "old" / "sub"));
+    EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
 }
 
 TEST_F(HostileTest, LinksInTheBuildScratchAreNotFollowed) {
