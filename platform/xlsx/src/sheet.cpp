@@ -27,7 +27,7 @@ struct CellRef {
 
 // "B12" into row 12, column 2; a reference outside the sheet limits or of
 // another shape fails.
-CellRef parseRef(const QStringRef &ref, const detail::XmlPart &part) {
+CellRef parseRef(const QString &ref, const detail::XmlPart &part) {
     CellRef out;
     int i = 0;
     const int n = ref.size();
@@ -52,7 +52,7 @@ CellRef parseRef(const QStringRef &ref, const detail::XmlPart &part) {
     return out;
 }
 
-int parseRowNumber(const QStringRef &r, const detail::XmlPart &part) {
+int parseRowNumber(const QString &r, const detail::XmlPart &part) {
     bool ok = false;
     const long long row = r.toLongLong(&ok);
     if (!ok || row < 1)
@@ -87,7 +87,7 @@ ravk::Value textValue(std::string s) {
 // The value of the cell element under the reader: its type attribute says
 // how to read its <v> or inline text.
 ravk::Value readCell(detail::XmlPart &part, const std::vector<std::string> &sharedStrings) {
-    const QString type = part.attribute(QLatin1String("t")).toString();
+    const QString type = part.attribute(QLatin1String("t"));
     QString v;
     bool hasV = false;
     std::string inlineText;
@@ -152,13 +152,13 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
             inData = false;
         } else if (part.isStart(QLatin1String("row"))) {
             // Rows and cells may leave out their position: they follow the previous one.
-            const QStringRef r = part.attribute(QLatin1String("r"));
+            const QString r = part.attribute(QLatin1String("r"));
             row = r.isEmpty() ? row + 1 : parseRowNumber(r, part);
             if (row > kMaxRows)
                 part.fail("row " + std::to_string(row) + " lies beyond the sheet limits");
             column = 0;
         } else if (part.isStart(QLatin1String("c")) && row > 0) {
-            const QStringRef r = part.attribute(QLatin1String("r"));
+            const QString r = part.attribute(QLatin1String("r"));
             CellRef ref{row, column + 1};
             if (!r.isEmpty())
                 ref = parseRef(r, part);

@@ -28,18 +28,20 @@ bool XmlPart::next() {
     }
 }
 
-QStringRef XmlPart::attribute(QLatin1String name) const {
-    for (const QXmlStreamAttribute &a : xml_.attributes())
+QString XmlPart::attribute(QLatin1String name) const {
+    const QXmlStreamAttributes attributes = xml_.attributes();
+    for (const QXmlStreamAttribute &a : attributes)
         if (a.namespaceUri().isEmpty() && a.name() == name)
-            return a.value();
+            return a.value().toString();
     return {};
 }
 
-QStringRef XmlPart::relationshipId() const {
+QString XmlPart::relationshipId() const {
     // Transitional and strict files use different namespaces for r:id.
-    for (const QXmlStreamAttribute &a : xml_.attributes())
+    const QXmlStreamAttributes attributes = xml_.attributes();
+    for (const QXmlStreamAttribute &a : attributes)
         if (!a.namespaceUri().isEmpty() && a.name() == QLatin1String("id"))
-            return a.value();
+            return a.value().toString();
     return {};
 }
 

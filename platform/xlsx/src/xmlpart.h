@@ -27,9 +27,9 @@ public:
     }
 
     // Attribute without namespace; empty when absent.
-    QStringRef attribute(QLatin1String name) const;
+    QString attribute(QLatin1String name) const;
     // The relationship id attribute (r:id) of the current element.
-    QStringRef relationshipId() const;
+    QString relationshipId() const;
 
     // Text of the current element, which must hold no child elements.
     QString elementText();
