@@ -1,0 +1,140 @@
+// Each measured reading runs in a child process, so that its time and peak
+// memory (maximum resident set, from wait4) are taken the same way for the
+// package reader (a forked child calling ravk_get_software_list) and for
+// the tools (dpkg-deb --contents, rpm -qlp, output to /dev/null). After the
+// runs the ratios reader/tool are printed.
+#include <interfaces.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+extern char **environ;
+
+namespace {
+
+std::string cacheDir() {
+    const char *dir = std::getenv("VANTORIL_BENCH_CACHE");
+    return dir ? dir : "/tmp/vantoril-pkgbench";
+}
+
+std::string package(const char *kind) {
+    return cacheDir() + "/bench." + kind;
+}
+
+struct ChildResult {
+    bool ok;
+    double seconds;
+    double peakMiB;
+};
+
+// Runs `start` (which gives the child's pid) and waits for the child.
+ChildResult measure(const std::function<pid_t()> &start) {
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t pid = start();
+    int status = 0;
+    struct rusage usage {};
+    if (pid <= 0 || wait4(pid, &status, 0, &usage) != pid)
+        return {false, 0, 0};
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, took.count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+pid_t readInChild(const char *kind) {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(interfaces::ravk_get_software_list(kind, package(kind)) ? 0 : 1);
+    return pid;
+}
+
+pid_t spawnTool(const char *tool, const char *option, const char *kind) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string file = package(kind);
+    char *argv[] = {const_cast<char *>(tool), const_cast<char *>(option),
+                    const_cast<char *>(file.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, tool, &actions, nullptr, argv, environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void run(benchmark::State &state, const std::function<pid_t()> &start) {
+    double peak = 0;
+    for (auto _ : state) {
+        const ChildResult r = measure(start);
+        if (!r.ok) {
+            state.SkipWithError("the reading failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_ReaderDeb(benchmark::State &s) {
+    run(s, [] { return readInChild("deb"); });
+}
+void BM_DpkgDebContents(benchmark::State &s) {
+    run(s, [] { return spawnTool("dpkg-deb", "--contents", "deb"); });
+}
+void BM_ReaderRpm(benchmark::State &s) {
+    run(s, [] { return readInChild("rpm"); });
+}
+void BM_RpmQlp(benchmark::State &s) {
+    run(s, [] { return spawnTool("rpm", "-qlp", "rpm"); });
+}
+
+BENCHMARK(BM_ReaderDeb)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DpkgDebContents)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderRpm)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RpmQlp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Keeps the mean time of every benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs)
+            seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string build = "bash " MAKE_PACKAGES " " + cacheDir();
+    if (std::system(build.c_str()) != 0) {
+        std::fprintf(stderr, "cannot build the benchmark packages in %s\n", cacheDir().c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char *ours, const char *tool) {
+        const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(tool);
+        if (a != reporter.seconds.end() && b != reporter.seconds.end())
+            std::printf("ratio %s / %s: %.2f\n", ours, tool, a->second / b->second);
+    };
+    ratio("BM_ReaderDeb", "BM_DpkgDebContents");
+    ratio("BM_ReaderRpm", "BM_RpmQlp");
+    benchmark::Shutdown();
+    return 0;
+}
