@@ -113,11 +113,15 @@ std::optional<ControlFields> readControl(NestedTar &tar) {
     return fields;
 }
 
+// A hard link is one more name of a regular file; its own header carries
+// the file's permissions, so the target is never looked up.
 EntryKind kindOf(archive_entry *entry) {
+    if (archive_entry_hardlink(entry))
+        return EntryKind::Regular;
     switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
         return EntryKind::Directory;
-    case AE_IFREG: // hard links too: another name of a regular file
+    case AE_IFREG:
         return EntryKind::Regular;
     default:
         return EntryKind::Other;

@@ -10,13 +10,19 @@ OUT = sys.argv[1]
 
 
 def tar(entries, compress=True):
-    """entries: (name, data or None for a directory or "->target" link)."""
+    """entries: (name, data), data None for a directory, ("sym" or "hard",
+    target) for a link."""
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as t:
         for name, data in entries:
             info = tarfile.TarInfo(name)
             if data is None:
                 info.type, info.mode = tarfile.DIRTYPE, 0o755
+                t.addfile(info)
+            elif isinstance(data, tuple):
+                kind, info.linkname = data
+                info.type = tarfile.SYMTYPE if kind == "sym" else tarfile.LNKTYPE
+                info.mode = 0o777 if kind == "sym" else 0o755
                 t.addfile(info)
             else:
                 info.size, info.mode = len(data), 0o755
@@ -52,6 +58,12 @@ def standard(ctl=None, data=None):
 
 
 deb("crafted-ok", standard())
+# Links are listed as they stand and never followed, whatever they point at.
+deb("crafted-links", standard(data=tar(DATA + [
+    ("./opt/acme/again", ("hard", "./opt/acme/run")),
+    ("./opt/acme/shadow", ("sym", "/etc/shadow")),
+    ("./opt/acme/up", ("sym", "../../../..")),
+])))
 # Files only, no directory entries: the directories come from the paths.
 deb("crafted-softdir", standard(data=tar([
     ("./usr/share/locale/de/LC_MESSAGES/acme.mo", b"x"),

@@ -121,6 +121,18 @@ TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
                               "/var/lib/acme", "/usr/share/acme"])"));
 }
 
+// Links are data: a hard link is one more name of its (executable) file,
+// a symbolic link is listed and never followed, wherever it points.
+TEST(PackageReader, LinksAreListedNeverFollowed) {
+    const auto map = ravk_get_software_list("deb", fixture("crafted-links.deb"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/acme/run", "/opt/acme/again"}));
+    EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
+    EXPECT_EQ((*map)["soft_all_file"],
+              Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again",
+                            "/opt/acme/shadow", "/opt/acme/up"}));
+}
+
 TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard-zstd.deb")),
               "acme_guard");
