@@ -14,6 +14,7 @@ The spec is an object:
   "drop":     [part name, ...] parts removed afterwards.
   "pad":      {part name: n} the part is replaced by an XML text of n bytes
               (a zip bomb when deflated).
+  "stored":   true to store the parts uncompressed.
 """
 import json
 import sys
@@ -85,7 +86,8 @@ def main():
     for name, size in spec.get("pad", {}).items():
         head = "<worksheet %s><sheetData>" % NS
         parts[name] = head + " " * (size - len(head))
-    with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    method = zipfile.ZIP_STORED if spec.get("stored") else zipfile.ZIP_DEFLATED
+    with zipfile.ZipFile(sys.argv[2], "w", method) as z:
         for name, data in parts.items():
             z.writestr(name, data)
 
