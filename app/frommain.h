@@ -85,7 +85,7 @@ public Q_SLOTS:
 private:
     using Handler = void (FromMain::*)(int);
     void fillPathRows(QTableWidget *table, std::initializer_list<int> widths, const char *context,
-                      const char *label, Handler handler, const ravk::Value &data);
+                      const char *label, Handler handler, const ravk::Value &data, bool centred);
     void addBox(QTableWidget *table, int row, int column, const char *label, ravk::Value value,
                 Handler handler);
     void toggle(ravk::Value &list, int state);

@@ -15,38 +15,37 @@ void FromMain::addBox(QTableWidget *table, int row, int column, const char *labe
 
 void FromMain::fillPathRows(QTableWidget *table, std::initializer_list<int> widths,
                             const char *context, const char *label, Handler handler,
-                            const ravk::Value &data) {
+                            const ravk::Value &data, bool centred) {
     const ravk::Value &rows = ravk::list(data);
     const int n = static_cast<int>(rows.size());
+    FillingTable filling(table);
     prepareRows(table, 2, widths, n);
     for (int r = 0; r < n; ++r) {
         setRowText(table, r, 0, context, rows[r]);
         addBox(table, r, 1, label, rows[r], handler);
     }
+    if (centred)
+        centerRows(table, n);
 }
 
 void FromMain::exec_tabledata(const ravk::Value &data) {
-    QTableWidget *table = fromexec->tableWidget;
-    fillPathRows(table, {735, 100}, "allowkill_tableWidget", "execlabel", &FromMain::addexeclabel,
-                 ravk::at(data, "soft_exec_file"));
-    centerRows(table, table->rowCount());
+    fillPathRows(fromexec->tableWidget, {735, 100}, "allowkill_tableWidget", "execlabel",
+                 &FromMain::addexeclabel, ravk::at(data, "soft_exec_file"), true);
 }
 
 void FromMain::softdir_tabledata(const ravk::Value &data) {
-    QTableWidget *table = fromsoftdir->tableWidget;
-    fillPathRows(table, {735, 100}, "tableWidget", "softdirlabel", &FromMain::addsoftdirlabel,
-                 data);
-    centerRows(table, table->rowCount());
+    fillPathRows(fromsoftdir->tableWidget, {735, 100}, "tableWidget", "softdirlabel",
+                 &FromMain::addsoftdirlabel, data, true);
 }
 
 void FromMain::prkill_tabledata(const ravk::Value &data) {
     fillPathRows(fromprkill->prkill_tableWidget_2, {750, 100}, "prkill_tableWidget", "prkilllabel",
-                 &FromMain::addprkilllabel, data);
+                 &FromMain::addprkilllabel, data, false);
 }
 
 void FromMain::allowkill_tabledata(const ravk::Value &data) {
     fillPathRows(fromprkill->allowkill_tableWidget_2, {750, 100}, "allowkill_tableWidget",
-                 "allowkilllabel", &FromMain::addallowkilllabel, data);
+                 "allowkilllabel", &FromMain::addallowkilllabel, data, false);
 }
 
 void FromMain::execfile_tabledata(const ravk::Value &data) {

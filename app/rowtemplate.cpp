@@ -8,6 +8,16 @@
 
 namespace wardenapp {
 
+FillingTable::FillingTable(QTableWidget *table)
+    : table_(table), visible_(table->viewport()->isVisibleTo(table)) {
+    table_->viewport()->hide();
+}
+
+FillingTable::~FillingTable() {
+    table_->doItemsLayout();
+    table_->viewport()->setVisible(visible_);
+}
+
 std::string textForm(const ravk::Value &v) {
     if (v.is_string())
         return v.get<std::string>();
@@ -36,6 +46,8 @@ LabelBox *placeBox(QTableWidget *table, int row, int column, const char *name, r
                    QWidget *parent) {
     auto *box = new LabelBox(name, std::move(value), parent);
     table->setCellWidget(row, column, box);
+    box->ensurePolished(); // now, while the table is hidden, not box by box on screen
+
     return box;
 }
 

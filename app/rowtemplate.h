@@ -14,6 +14,22 @@ class QWidget;
 
 namespace wardenapp {
 
+// Hides a table's viewport while the table is filled and lays the rows out
+// before showing it again: boxes placed, polished and moved in a visible
+// viewport each make Qt work out what they cover of every other box, which
+// grows with the square of the rows.
+class FillingTable {
+public:
+    explicit FillingTable(QTableWidget *table);
+    ~FillingTable();
+    FillingTable(const FillingTable &) = delete;
+    FillingTable &operator=(const FillingTable &) = delete;
+
+private:
+    QTableWidget *table_;
+    bool visible_;
+};
+
 // A value as a cell shows it: a text unchanged, a number in digits, anything
 // else in its JSON form.
 std::string textForm(const ravk::Value &v);

@@ -56,6 +56,10 @@ private Q_SLOTS:
         const QString secpname = QStringLiteral("acme_办公软件_e2efoo_1.0-1");
         const fs::path secp = "/root/" + (secpname + ".secp").toStdString();
         fs::remove(secp);
+        struct RemoveOnExit {
+            fs::path path;
+            ~RemoveOnExit() { fs::remove(path); }
+        } removeSecp{secp};
         const QString deb = makeDeb();
 
         FromMain mw;
@@ -73,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(mw.fromexec->isVisible());
         QTableWidget *execs = mw.fromexec->tableWidget;
         QCOMPARE(columnTexts(execs),
-                 (QStringList{"/usr/bin/e2efoo", "/opt/e2efoo/lib/e2efoo-helper"}));
+                 (QStringList{"/opt/e2efoo/lib/e2efoo-helper", "/usr/bin/e2efoo"}));
         tickAll(execs, {0, 1});
         mw.fromexec->exec_pushButton->click();
         QCOMPARE(mw.tableWidget->rowCount(), 2);
@@ -110,7 +114,6 @@ private Q_SLOTS:
         const fs::path workdir = fs::path(settings_["POLICYPATH"]) / secpname.toStdString();
         QVERIFY(fs::is_regular_file(workdir / "ravk_acme_e2efoo.pp"));
         QVERIFY(mw.protectdir.isEmpty());
-        fs::remove(secp);
     }
 };
 

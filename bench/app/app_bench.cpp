@@ -1,0 +1,131 @@
+// The executables page filled and refilled with 1,000, 10,000 and 20,000
+// rows, and the start-up to the shown main window, offscreen.
+//
+//   app_bench --benchmark_filter=Fill      first fill of a fresh page
+//   app_bench --benchmark_filter=Refill    each later fill of the same page
+//   app_bench --benchmark_filter=StartUp   controller and windows built, shown
+#include <frommain.h>
+
+#include <ravk/values.h>
+
+#include <QApplication>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using ravk::Value;
+
+namespace {
+
+// A scratch folder with settings pointing into it, for the whole run.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "wardenapp-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a scratch folder");
+        dir_ = pattern;
+        Value settings = Value::object();
+        for (const char *name : {"ENCODING", "POLICYPATH", "JSONFILE", "MGZYFILE", "EXCELFILE",
+                                 "TVMAKEFILE", "PLMAKEFILE", "KSMAKEFILE", "KSMAKEFILE_SERVER"})
+            settings[name] = (dir_ / name).string();
+        settings["LOGFILE"] = (dir_ / "bench.log").string();
+        settings["VERSION"] = "QOR-bench";
+        std::ofstream(dir_ / "settings.json") << settings.dump();
+        setenv("VANTORIL_SETTINGS", (dir_ / "settings.json").c_str(), 1);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+private:
+    fs::path dir_;
+};
+
+Value packageOf(int64_t rows) {
+    Value execs = Value::array();
+    for (int64_t i = 0; i < rows; ++i)
+        execs.push_back("/opt/bench/bin/program-" + std::to_string(i));
+    return {{"soft_exec_file", execs}};
+}
+
+// Lets the event loop lay out and paint the page and delete replaced boxes,
+// as it does between two user actions.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+void BM_Fill(benchmark::State &state) {
+    const Value package = packageOf(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mw = std::make_unique<FromMain>();
+        mw->show();
+        mw->fromexec->show();
+        settle();
+        state.ResumeTiming();
+        mw->exec_tabledata(package);
+        settle();
+        state.PauseTiming();
+        mw.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_Refill(benchmark::State &state) {
+    const Value package = packageOf(state.range(0));
+    FromMain mw;
+    mw.show();
+    mw.fromexec->show();
+    mw.exec_tabledata(package);
+    settle();
+    for (auto _ : state) {
+        mw.exec_tabledata(package);
+        settle();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_StartUp(benchmark::State &state) {
+    for (auto _ : state) {
+        auto mw = std::make_unique<FromMain>();
+        mw->show();
+        if (!QTest::qWaitForWindowExposed(mw.get()))
+            state.SkipWithError("main window not exposed");
+        state.PauseTiming();
+        mw.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Refill)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Scratch scratch;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the tool needs, builds it, installs the platform layer
+# (settings defaults, policy makefiles and base policy, default catalogue,
+# /opt/Vantoril) and starts the application. Needs root and a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVK_TESTS=OFF
+cmake --build build-run -j"$(nproc)"
+cmake --install build-run
+install -d -m 0755 /opt/Vantoril /opt/Vantoril/log /opt/Vantoril/policy /opt/Vantoril/data
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display; starting under xvfb-run" >&2
+  exec xvfb-run -a vantoril "$@"
+fi
+exec vantoril "$@"
