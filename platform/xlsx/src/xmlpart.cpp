@@ -5,8 +5,11 @@
 namespace xlsx::detail {
 
 XmlPart::XmlPart(const std::string &data, std::string where)
-    : bytes_(QByteArray::fromRawData(data.data(), static_cast<int>(data.size()))), xml_(bytes_),
-      where_(std::move(where)) {}
+    : bytes_(QByteArray::fromRawData(data.data(), static_cast<int>(data.size()))), device_(&bytes_),
+      where_(std::move(where)) {
+    device_.open(QIODevice::ReadOnly);
+    xml_.setDevice(&device_);
+}
 
 bool XmlPart::next() {
     for (;;) {

@@ -2,6 +2,7 @@
 // uses and a hostile file could: a DTD and its entities.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QXmlStreamReader>
 
@@ -41,6 +42,7 @@ public:
 
 private:
     QByteArray bytes_;
+    QBuffer device_; // read in blocks, so only a block at a time is decoded
     QXmlStreamReader xml_;
     std::string where_;
 };
