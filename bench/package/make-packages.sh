@@ -34,7 +34,7 @@ CTL
 dpkg-deb --root-owner-group -Zxz --build tree bench.deb >/dev/null
 
 mkdir -p rpmtop/SPECS
-cat > rpmtop/SPECS/bench.spec <<SPEC
+cat > rpmtop/SPECS/bench.rpmspec <<RPMSPEC
 Name: benchsoft
 Version: 1.0
 Release: 1
@@ -53,9 +53,9 @@ mkdir -p %{buildroot}/opt
 cp -a $cache/tree/opt/benchsoft %{buildroot}/opt/
 %files
 /opt/benchsoft
-SPEC
+RPMSPEC
 rpmbuild --quiet -bb --nodeps --define "_topdir $cache/rpmtop" \
   --define "_rpmdir $cache/rpmtop/out" --define '__spec_install_post %{nil}' \
-  rpmtop/SPECS/bench.spec >/dev/null
+  rpmtop/SPECS/bench.rpmspec >/dev/null
 mv rpmtop/out/*/benchsoft-1.0-1.*.rpm bench.rpm
 rm -rf tree rpmtop

@@ -1,4 +1,4 @@
-// Seeds under corpus/ are workbooks from make_workbook.py; the stored ones
+// Starting inputs under corpus/ are workbooks from make_workbook.py; the stored ones
 // let mutations reach the XML parts directly.
 #include <xlsxreader.h>
 

@@ -84,7 +84,7 @@ TEST_F(MgzyTool, UnreadableInputChangesNothing) {
     const std::string before = R"({"Talvane": [["old"]]})";
     struct Case {
         const char *name;
-        Value workbook;      // spec, or null for no workbook file
+        Value workbook;      // layout, or null for no workbook file
         const char *current; // current catalogue file
         const char *error;
     };

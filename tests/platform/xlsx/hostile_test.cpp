@@ -28,7 +28,7 @@ std::string sheetXml(const std::string &rows) {
 
 struct Case {
     const char *name;
-    Value spec;        // workbook spec, or a text written as the file itself
+    Value layout;        // workbook layout, or a text written as the file itself
     const char *error; // part of the error message
     xlsx::Limits limits = {};
 };
@@ -36,9 +36,9 @@ struct Case {
 std::vector<Case> cases() {
     const Value sheet = {{"sheets", {{{"name", "S"}, {"rows", {{"a"}}}}}}};
     auto with = [&](const char *key, const Value &value) {
-        Value spec = sheet;
-        spec[key] = value;
-        return spec;
+        Value layout = sheet;
+        layout[key] = value;
+        return layout;
     };
     const char *s1 = "xl/worksheets/sheet1.xml";
     xlsx::Limits small;
@@ -106,10 +106,10 @@ TEST(XlsxHostile, EachFailsWithAClearError) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
         const auto path = dir.path() / ("case" + std::to_string(++n) + ".xlsx");
-        if (c.spec.is_string())
-            ravktest::writeFile(path, c.spec.get<std::string>());
+        if (c.layout.is_string())
+            ravktest::writeFile(path, c.layout.get<std::string>());
         else
-            makeWorkbook(c.spec, path);
+            makeWorkbook(c.layout, path);
         try {
             xlsx::Workbook book(path.string(), c.limits);
             book.sheet("S");

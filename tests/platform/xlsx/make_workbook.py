@@ -1,8 +1,8 @@
 """Writes a test workbook described by a JSON file.
 
-usage: make_workbook.py SPEC.json OUT.xlsx
+usage: make_workbook.py LAYOUT.json OUT.xlsx
 
-The spec is an object:
+The layout is an object:
   "sheets":   [{"name": text, "rows": [[cell, ...], ...]}, ...]
               written by openpyxl; a cell is null (empty), a text, a number
               or a boolean. Without "sheets" an empty workbook is made.
@@ -75,18 +75,18 @@ def openpyxl_parts(sheets):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        spec = json.load(f)
-    if "raw" in spec:
-        parts = raw_parts(spec["raw"], spec.get("sst", []))
+        layout = json.load(f)
+    if "raw" in layout:
+        parts = raw_parts(layout["raw"], layout.get("sst", []))
     else:
-        parts = openpyxl_parts(spec.get("sheets", []))
-    parts.update(spec.get("replace", {}))
-    for name in spec.get("drop", []):
+        parts = openpyxl_parts(layout.get("sheets", []))
+    parts.update(layout.get("replace", {}))
+    for name in layout.get("drop", []):
         parts.pop(name, None)
-    for name, size in spec.get("pad", {}).items():
+    for name, size in layout.get("pad", {}).items():
         head = "<worksheet %s><sheetData>" % NS
         parts[name] = head + " " * (size - len(head))
-    method = zipfile.ZIP_STORED if spec.get("stored") else zipfile.ZIP_DEFLATED
+    method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(sys.argv[2], "w", method) as z:
         for name, data in parts.items():
             z.writestr(name, data)

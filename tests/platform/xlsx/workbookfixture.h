@@ -1,5 +1,5 @@
 // Test workbooks written at test time by an independent writer: Debian's
-// python3-openpyxl (see make_workbook.py for the spec format).
+// python3-openpyxl (see make_workbook.py for the layout format).
 #pragma once
 
 #include <ravk/values.h>
@@ -13,14 +13,14 @@
 
 namespace xlsxtest {
 
-inline void makeWorkbook(const ravk::Value &spec, const std::filesystem::path &out) {
-    const std::string specFile = out.string() + ".json";
-    std::ofstream(specFile) << spec.dump();
+inline void makeWorkbook(const ravk::Value &layout, const std::filesystem::path &out) {
+    const std::string layoutFile = out.string() + ".json";
+    std::ofstream(layoutFile) << layout.dump();
     const std::string script = RAVK_MAKE_WORKBOOK_PY;
     const std::string outFile = out.string();
     const pid_t pid = fork();
     if (pid == 0) {
-        execl("/usr/bin/python3", "python3", script.c_str(), specFile.c_str(), outFile.c_str(),
+        execl("/usr/bin/python3", "python3", script.c_str(), layoutFile.c_str(), outFile.c_str(),
               static_cast<char *>(nullptr));
         _exit(127);
     }

@@ -13,9 +13,9 @@ namespace {
 
 class XlsxReader : public ::testing::Test {
 protected:
-    std::string write(const Value &spec) {
+    std::string write(const Value &layout) {
         const auto path = dir.path() / ("book" + std::to_string(++count) + ".xlsx");
-        makeWorkbook(spec, path);
+        makeWorkbook(layout, path);
         return path.string();
     }
     // The one sheet of a raw workbook holding `data` as its sheetData.
@@ -45,10 +45,10 @@ TEST_F(XlsxReader, ReadsOpenpyxlCellsAndUsedRange) {
 }
 
 TEST_F(XlsxReader, SheetNamesMatchExactly) {
-    Value spec = {
+    Value layout = {
         {"sheets",
          {{{"name", "Kestrune"}, {"rows", {{"a"}}}}, {{"name", "Pellora "}, {"rows", {{"b"}}}}}}};
-    xlsx::Workbook book(write(spec));
+    xlsx::Workbook book(write(layout));
     EXPECT_EQ(book.sheet("Kestrune").cell(1, 1), "a");
     for (const char *name : {"Pellora", "kestrune", "Kestrune-服务器", ""})
         EXPECT_THROW(book.sheet(name), ravk::KeyError) << name;

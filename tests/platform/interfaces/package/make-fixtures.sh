@@ -43,7 +43,7 @@ for z in xz gzip zstd none; do
 done
 
 mkdir -p rpmtop/SPECS
-cat > rpmtop/SPECS/acme.spec <<SPEC
+cat > rpmtop/SPECS/acme.rpmspec <<RPMSPEC
 Name: acme-guard
 Version: 2.5.1
 Release: 3.el8
@@ -71,9 +71,9 @@ rm -rf %{buildroot}/DEBIAN
 /usr/share/man/man1/acme-guard.1
 %dir /var/lib/acme-guard
 %dir /var/lib/acme-guard/cache
-SPEC
+RPMSPEC
 rpmbuild --quiet -bb --nodeps --define "_topdir $out/rpmtop" --define "_rpmdir $out/rpmtop/out" \
-  --define '__spec_install_post %{nil}' rpmtop/SPECS/acme.spec >/dev/null
+  --define '__spec_install_post %{nil}' rpmtop/SPECS/acme.rpmspec >/dev/null
 mv rpmtop/out/*/acme-guard-2.5.1-3.el8.*.rpm acme-guard.rpm
 rm -rf rpmtop tree
 

@@ -12,34 +12,34 @@ using namespace formcheck;
 namespace {
 
 FormSpec protectSpec() {
-    FormSpec spec;
-    spec.name = "Form_Protect";
-    spec.build = [](QWidget *host) { Ui_Form_Protect().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Protect";
+    layout.build = [](QWidget *host) { Ui_Form_Protect().setupUi(host); };
+    layout.objects = {
         {"lineEdit_path", "QLineEdit", "Form_Protect"},
         {"submitButton_package", "QPushButton", "Form_Protect"},
         {"label", "QLabel", "Form_Protect"},
     };
-    spec.rects = {
+    layout.rects = {
         {"lineEdit_path", {61, 58, 261, 31}},
         {"submitButton_package", {354, 58, 101, 31}},
         {"label", {60, 30, 141, 31}},
     };
-    spec.sizes = {{"Form_Protect", {525, 150}, {0, 0}, {16777215, 16777215}}};
+    layout.sizes = {{"Form_Protect", {525, 150}, {0, 0}, {16777215, 16777215}}};
     // The caption's point size stays the application's.
-    spec.fonts = {
+    layout.fonts = {
         {"lineEdit_path", false, "", 0, false, 50},
         {"submitButton_package", false, "", 0, false, 50},
         {"label", true, "Agency FB", 0, true, 75},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Protect", "windowTitle", "目录保护"},
         {"submitButton_package", "text", "提交"},
         {"label", "text", "输入保护的目录或文件"},
     };
     // The caption reaches into the field's top rows and lies above it there.
-    spec.stacks = {{"Form_Protect", {"lineEdit_path", "submitButton_package", "label"}}};
-    return spec;
+    layout.stacks = {{"Form_Protect", {"lineEdit_path", "submitButton_package", "label"}}};
+    return layout;
 }
 
 } // namespace

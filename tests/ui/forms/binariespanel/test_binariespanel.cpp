@@ -17,35 +17,35 @@ const QString kNote = "<html><head/><body><p><span style=\" color:#ff0000;\">"
                       "注：务必勾选程序内所有可执行文件！</span></p></body></html>";
 
 FormSpec execSpec() {
-    FormSpec spec;
-    spec.name = "Form_Exec";
-    spec.build = [](QWidget *host) { Ui_Form_Exec().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Exec";
+    layout.build = [](QWidget *host) { Ui_Form_Exec().setupUi(host); };
+    layout.objects = {
         {"groupBox", "QGroupBox", "Form_Exec"},
         {"exec_pushButton", "QPushButton", "groupBox"},
         {"tableWidget", "QTableWidget", "groupBox"},
         {"label", "QLabel", "groupBox"},
     };
-    spec.rects = {
+    layout.rects = {
         {"groupBox", {10, 10, 881, 471}},
         {"exec_pushButton", {740, 20, 121, 31}},
         {"tableWidget", {10, 60, 861, 401}},
         {"label", {190, 24, 321, 21}},
     };
-    spec.sizes = {{"Form_Exec", {901, 492}, {0, 0}, {16777215, 16777215}}};
-    spec.fonts = {
+    layout.sizes = {{"Form_Exec", {901, 492}, {0, 0}, {16777215, 16777215}}};
+    layout.fonts = {
         {"groupBox", true, kFamily, 12, true, 75},
         {"exec_pushButton", true, kFamily, 9, false, 50},
         {"tableWidget", false, kFamily, 12, true, 75},
         {"label", false, kFamily, 12, true, 75},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Exec", "windowTitle", "程序文件列表"}, {"groupBox", "title", "程序文件列表"},
         {"exec_pushButton", "text", "提交"},          {"tableWidget", "header:0", "可执行文件"},
         {"tableWidget", "header:1", "选项"},          {"label", "text", kNote},
     };
-    spec.headers = {{"tableWidget", 0, 0}, {"tableWidget", 1, 0}};
-    return spec;
+    layout.headers = {{"tableWidget", 0, 0}, {"tableWidget", 1, 0}};
+    return layout;
 }
 
 } // namespace

@@ -14,17 +14,17 @@ using namespace formcheck;
 namespace {
 
 FormSpec packageSpec() {
-    FormSpec spec = packageDialogSpec(141);
-    spec.build = [](QWidget *host) { Ui_Form_Package().setupUi(host); };
-    spec.texts = {
+    FormSpec layout = packageDialogSpec(141);
+    layout.build = [](QWidget *host) { Ui_Form_Package().setupUi(host); };
+    layout.texts = {
         {"Form_Package", "windowTitle", "软件包导入"},
         {"toolButton_choice", "text", "..."},
         {"pushButton_package", "text", "导入软件包"},
         {"label", "text", "选择软件包所在位置"},
     };
     // The import button is the controller's to wire.
-    spec.clicks = {{"toolButton_choice", {"read"}}, {"pushButton_package", {}}};
-    return spec;
+    layout.clicks = {{"toolButton_choice", {"read"}}, {"pushButton_package", {}}};
+    return layout;
 }
 
 } // namespace

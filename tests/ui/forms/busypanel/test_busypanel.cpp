@@ -12,34 +12,34 @@ namespace {
 const QString kFamily = "Agency FB";
 
 FormSpec tipSpec() {
-    FormSpec spec;
-    spec.name = "Form_Tip";
-    spec.build = [](QWidget *host) { Ui_Form_Tip().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Tip";
+    layout.build = [](QWidget *host) { Ui_Form_Tip().setupUi(host); };
+    layout.objects = {
         {"groupBox", "QGroupBox", "Form_Tip"}, {"lcdNumber", "QLCDNumber", "groupBox"},
         {"label", "QLabel", "groupBox"},       {"label_2", "QLabel", "groupBox"},
         {"label_3", "QLabel", "groupBox"},
     };
-    spec.rects = {
+    layout.rects = {
         {"groupBox", {10, 10, 381, 131}}, {"lcdNumber", {107, 56, 211, 51}},
         {"label", {14, 56, 91, 51}},      {"label_2", {17, 20, 191, 31}},
         {"label_3", {323, 58, 41, 51}},
     };
-    spec.sizes = {{"Form_Tip", {400, 150}, {400, 150}, {400, 200}}};
+    layout.sizes = {{"Form_Tip", {400, 150}, {400, 150}, {400, 200}}};
     // Family and size only: bold and weight stay the application's.
-    spec.fonts = {
+    layout.fonts = {
         {"groupBox", false, "", 0, false, 50},     {"lcdNumber", false, "", 0, false, 50},
         {"label", true, kFamily, 28, false, 50},   {"label_2", true, kFamily, 10, false, 50},
         {"label_3", true, kFamily, 28, false, 50},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Tip", "windowTitle", "运行中"},
         {"groupBox", "title", "状态"},
         {"label", "text", "用时："},
         {"label_2", "text", "正在运行请稍等....."},
         {"label_3", "text", "秒"},
     };
-    return spec;
+    return layout;
 }
 
 } // namespace

@@ -10,30 +10,30 @@ using namespace formcheck;
 namespace {
 
 FormSpec aboutSpec() {
-    FormSpec spec;
-    spec.name = "Form_About";
-    spec.build = [](QWidget *host) { Ui_Form_About().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_About";
+    layout.build = [](QWidget *host) { Ui_Form_About().setupUi(host); };
+    layout.objects = {
         {"label_title", "QLabel", "Form_About"},
         {"label_version", "QLabel", "Form_About"},
     };
-    spec.rects = {
+    layout.rects = {
         {"label_title", {80, 30, 361, 71}},
         {"label_version", {220, 100, 131, 31}},
     };
-    spec.sizes = {{"Form_About", {525, 170}, {525, 170}, {525, 170}}};
-    spec.fonts = {
+    layout.sizes = {{"Form_About", {525, 170}, {525, 170}, {525, 170}}};
+    layout.fonts = {
         {"label_title", true, "Adobe Arabic", 22, true, 75},
         {"label_version", true, "Adobe Arabic", 16, false, 50},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_About", "windowTitle", "关于软件"},
         {"label_title", "text", "Ravk平台策略申请工具"},
         {"label_version", "text", "QOR1.0"},
     };
     // The version label, created second, lies on the row both share.
-    spec.stacks = {{"Form_About", {"label_title", "label_version"}}};
-    return spec;
+    layout.stacks = {{"Form_About", {"label_title", "label_version"}}};
+    return layout;
 }
 
 } // namespace

@@ -92,7 +92,7 @@ void expectMissingSlot(const QString &hostClass, const QString &slot, const QStr
     expect("QObject::connect:  (receiver name: 'Form_Package')");
 }
 
-FormTest::FormTest(FormSpec spec) : spec_(std::move(spec)) {}
+FormTest::FormTest(FormSpec layout) : spec_(std::move(layout)) {}
 
 FormTest::~FormTest() = default;
 

@@ -108,7 +108,7 @@ void expectMissingSlot(const QString &hostClass, const QString &slot, const QStr
 class FormTest : public QObject {
     Q_OBJECT
 public:
-    explicit FormTest(FormSpec spec);
+    explicit FormTest(FormSpec layout);
     ~FormTest() override;
 
 protected:

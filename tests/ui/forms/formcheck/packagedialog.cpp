@@ -3,22 +3,22 @@
 namespace formcheck {
 
 FormSpec packageDialogSpec(int labelWidth) {
-    FormSpec spec;
-    spec.name = "Form_Package";
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Package";
+    layout.objects = {
         {"lineEdit_path", "QLineEdit", "Form_Package"},
         {"toolButton_choice", "QToolButton", "Form_Package"},
         {"pushButton_package", "QPushButton", "Form_Package"},
         {"label", "QLabel", "Form_Package"},
     };
-    spec.rects = {
+    layout.rects = {
         {"lineEdit_path", {88, 58, 231, 31}},
         {"toolButton_choice", {58, 58, 31, 31}},
         {"pushButton_package", {354, 58, 101, 31}},
         {"label", {60, 30, labelWidth, 31}},
     };
-    spec.sizes = {{"Form_Package", {525, 150}, {0, 0}, {16777215, 16777215}}};
-    spec.fonts = {
+    layout.sizes = {{"Form_Package", {525, 150}, {0, 0}, {16777215, 16777215}}};
+    layout.fonts = {
         {"lineEdit_path", false, "", 0, false, 50},
         {"toolButton_choice", false, "", 0, false, 50},
         {"pushButton_package", false, "", 0, false, 50},
@@ -26,9 +26,9 @@ FormSpec packageDialogSpec(int labelWidth) {
     };
     // The tool button covers the field's first pixel column; the caption
     // reaches three rows into both and lies on top.
-    spec.stacks = {
+    layout.stacks = {
         {"Form_Package", {"lineEdit_path", "toolButton_choice", "pushButton_package", "label"}}};
-    return spec;
+    return layout;
 }
 
 } // namespace formcheck

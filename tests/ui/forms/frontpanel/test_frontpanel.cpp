@@ -14,10 +14,10 @@ const QString kLabelFamily = "Arial Rounded MT Bold";
 const QString kBoxFamily = "Agency FB";
 
 FormSpec mainWindowSpec() {
-    FormSpec spec;
-    spec.name = "MainWindow";
-    spec.build = [](QWidget *host) { Ui_MainWindow().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "MainWindow";
+    layout.build = [](QWidget *host) { Ui_MainWindow().setupUi(host); };
+    layout.objects = {
         {"centralwidget", "QWidget", "MainWindow"},
         {"label_title", "QLabel", "centralwidget"},
         {"pushButton_complete", "QPushButton", "centralwidget"},
@@ -42,7 +42,7 @@ FormSpec mainWindowSpec() {
         {"action_exit", "QAction", "MainWindow"},
         {"action_import_package", "QAction", "MainWindow"},
     };
-    spec.rects = {
+    layout.rects = {
         {"label_title", {287, 18, 311, 41}},
         {"pushButton_complete", {758, 106, 131, 31}},
         {"comboBox_system", {524, 107, 171, 31}},
@@ -61,8 +61,8 @@ FormSpec mainWindowSpec() {
         {"label_software_type", {263, 81, 111, 31}},
         {"menubar", {0, 0, 922, 23}},
     };
-    spec.sizes = {{"MainWindow", {922, 700}, {922, 700}, {922, 700}}};
-    spec.fonts = {
+    layout.sizes = {{"MainWindow", {922, 700}, {922, 700}, {922, 700}}};
+    layout.fonts = {
         {"MainWindow", false, "", 0, false, 50},
         {"centralwidget", false, "", 0, false, 50},
         {"label_title", true, "Adobe Caslon Pro Bold", 18, true, 75},
@@ -84,7 +84,7 @@ FormSpec mainWindowSpec() {
         {"mgzy_pushButton_4", true, kBoxFamily, 9, false, 50},
         {"label_software_type", true, kLabelFamily, 11, false, 50},
     };
-    spec.texts = {
+    layout.texts = {
         {"MainWindow", "windowTitle", "Ravk平台策略申请工具"},
         {"MainWindow", "statusTip", "版本QOR1.0"},
         {"label_title", "text", "Ravk平台策略申请工具"},
@@ -135,16 +135,16 @@ FormSpec mainWindowSpec() {
         {"action_exit", "shortcut", "Ctrl+Q"},
         {"action_import_package", "text", "导入软件包"},
     };
-    spec.tables = {{"tableWidget", 1, 0, 880, 0}};
-    spec.headers = {{"tableWidget", 0, int(Qt::AlignJustify | Qt::AlignVCenter)}};
-    spec.stacks = {
+    layout.tables = {{"tableWidget", 1, 0, 880, 0}};
+    layout.headers = {{"tableWidget", 0, int(Qt::AlignJustify | Qt::AlignVCenter)}};
+    layout.stacks = {
         {"centralwidget",
          {"othor_groupBox", "preference_groupBox", "lineEdit_name", "prkill_groupBox",
           "label_title", "pushButton_complete", "comboBox_system", "label_system", "label_name",
           "label_software_type"}},
         {"MainWindow", {"centralwidget", "menubar"}},
     };
-    return spec;
+    return layout;
 }
 
 QStringList actionNames(const QList<QAction *> &actions) {

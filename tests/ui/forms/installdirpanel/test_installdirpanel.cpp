@@ -13,37 +13,37 @@ namespace {
 const QString kFamily = "Agency FB";
 
 FormSpec softdirSpec() {
-    FormSpec spec;
-    spec.name = "Form_Softdir";
-    spec.build = [](QWidget *host) { Ui_Form_Softdir().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Softdir";
+    layout.build = [](QWidget *host) { Ui_Form_Softdir().setupUi(host); };
+    layout.objects = {
         {"groupBox", "QGroupBox", "Form_Softdir"},
         {"softdir_pushButton", "QPushButton", "groupBox"},
         {"tableWidget", "QTableWidget", "groupBox"},
     };
-    spec.rects = {
+    layout.rects = {
         {"groupBox", {10, 10, 881, 481}},
         {"softdir_pushButton", {740, 20, 121, 31}},
         {"tableWidget", {10, 60, 861, 411}},
     };
-    spec.sizes = {
+    layout.sizes = {
         {"Form_Softdir", {901, 502}, {0, 0}, {16777215, 16777215}},
         {"tableWidget", {861, 411}, {861, 411}, {861, 411}},
     };
-    spec.fonts = {
+    layout.fonts = {
         {"groupBox", true, kFamily, 12, true, 75},
         {"softdir_pushButton", true, kFamily, 9, false, 50},
         {"tableWidget", false, kFamily, 12, true, 75},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Softdir", "windowTitle", "程序目录保护列表"},
         {"groupBox", "title", "目录保护列表"},
         {"softdir_pushButton", "text", "提交"},
         {"tableWidget", "header:0", "程序目录"},
         {"tableWidget", "header:1", "选项"},
     };
-    spec.headers = {{"tableWidget", 0, 0}, {"tableWidget", 1, 0}};
-    return spec;
+    layout.headers = {{"tableWidget", 0, 0}, {"tableWidget", 1, 0}};
+    return layout;
 }
 
 } // namespace

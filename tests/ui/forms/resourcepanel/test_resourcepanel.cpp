@@ -11,28 +11,28 @@ using namespace formcheck;
 namespace {
 
 FormSpec baselineSpec() {
-    FormSpec spec;
-    spec.name = "Form_Baseline";
-    spec.build = [](QWidget *host) { Ui_Form_Baseline().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Baseline";
+    layout.build = [](QWidget *host) { Ui_Form_Baseline().setupUi(host); };
+    layout.objects = {
         {"tableWidget_excel", "QTableWidget", "Form_Baseline"},
         {"pushButton", "QPushButton", "Form_Baseline"},
         {"groupBox", "QGroupBox", "Form_Baseline"},
     };
-    spec.rects = {
+    layout.rects = {
         {"tableWidget_excel", {29, 81, 781, 401}},
         {"pushButton", {702, 43, 91, 31}},
         {"groupBox", {13, 23, 811, 471}},
     };
-    spec.sizes = {{"Form_Baseline", {838, 506}, {0, 0}, {16777215, 16777215}}};
+    layout.sizes = {{"Form_Baseline", {838, 506}, {0, 0}, {16777215, 16777215}}};
     // Only the group box's title shows its font: the table and the button
     // are the host's children.
-    spec.fonts = {
+    layout.fonts = {
         {"tableWidget_excel", false, "", 0, false, 50},
         {"pushButton", false, "", 0, false, 50},
         {"groupBox", true, "Agency FB", 12, true, 75},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Baseline", "windowTitle", "申请敏感资源"},
         {"tableWidget_excel", "header:0", "序号"},
         {"tableWidget_excel", "header:1", "敏感资源名称 "},
@@ -42,11 +42,11 @@ FormSpec baselineSpec() {
         {"pushButton", "text", "提交"},
         {"groupBox", "title", "敏感资源数据"},
     };
-    spec.tables = {{"tableWidget_excel", 5, 0, 155, 0}};
+    layout.tables = {{"tableWidget_excel", 5, 0, 155, 0}};
     for (int column = 0; column < 5; ++column)
-        spec.headers.push_back({"tableWidget_excel", column, int(Qt::AlignCenter)});
-    spec.stacks = {{"Form_Baseline", {"groupBox", "tableWidget_excel", "pushButton"}}};
-    return spec;
+        layout.headers.push_back({"tableWidget_excel", column, int(Qt::AlignCenter)});
+    layout.stacks = {{"Form_Baseline", {"groupBox", "tableWidget_excel", "pushButton"}}};
+    return layout;
 }
 
 } // namespace

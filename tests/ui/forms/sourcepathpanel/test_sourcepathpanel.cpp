@@ -15,16 +15,16 @@ using namespace formcheck;
 namespace {
 
 FormSpec pathSpec() {
-    FormSpec spec = packageDialogSpec(131);
-    spec.build = [](QWidget *host) { sourcepathpanel::Ui_Form_Package().setupUi(host); };
-    spec.texts = {
+    FormSpec layout = packageDialogSpec(131);
+    layout.build = [](QWidget *host) { sourcepathpanel::Ui_Form_Package().setupUi(host); };
+    layout.texts = {
         {"Form_Package", "windowTitle", "软件包路径导入"},
         {"toolButton_choice", "text", "..."},
         {"pushButton_package", "text", "导入包路径"},
         {"label", "text", "选择软件包所在位置"},
     };
-    spec.clicks = {{"toolButton_choice", {"read"}}, {"pushButton_package", {"importpackage"}}};
-    return spec;
+    layout.clicks = {{"toolButton_choice", {"read"}}, {"pushButton_package", {"importpackage"}}};
+    return layout;
 }
 
 } // namespace

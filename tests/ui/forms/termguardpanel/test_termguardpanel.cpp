@@ -15,10 +15,10 @@ const int kLeft = int(Qt::AlignLeading | Qt::AlignVCenter);
 const int kCentre = int(Qt::AlignCenter);
 
 FormSpec prkillSpec() {
-    FormSpec spec;
-    spec.name = "Form_Prkill";
-    spec.build = [](QWidget *host) { Ui_Form_Prkill().setupUi(host); };
-    spec.objects = {
+    FormSpec layout;
+    layout.name = "Form_Prkill";
+    layout.build = [](QWidget *host) { Ui_Form_Prkill().setupUi(host); };
+    layout.objects = {
         {"prkill_groupBox", "QGroupBox", "Form_Prkill"},
         {"tabWidget_2", "QTabWidget", "prkill_groupBox"},
         {"prkill_tab_2", "QWidget", "tabWidget_2"},
@@ -27,19 +27,19 @@ FormSpec prkillSpec() {
         {"allowkill_tableWidget_2", "QTableWidget", "allowkill_tab_2"},
         {"prkill_pushButton", "QPushButton", "prkill_groupBox"},
     };
-    spec.rects = {
+    layout.rects = {
         {"prkill_groupBox", {10, 12, 901, 491}},
         {"tabWidget_2", {11, 59, 881, 421}},
         {"prkill_tableWidget_2", {-1, -4, 881, 401}},
         {"allowkill_tableWidget_2", {-1, -1, 881, 401}},
         {"prkill_pushButton", {770, 30, 111, 31}},
     };
-    spec.sizes = {
+    layout.sizes = {
         {"Form_Prkill", {920, 509}, {0, 0}, {16777215, 16777215}},
         {"prkill_tableWidget_2", {881, 401}, {881, 0}, {881, 16777215}},
         {"allowkill_tableWidget_2", {881, 401}, {0, 0}, {16777215, 16777215}},
     };
-    spec.fonts = {
+    layout.fonts = {
         {"prkill_groupBox", true, kFamily, 12, true, 75},
         {"tabWidget_2", true, kFamily, 11, false, 50},
         {"prkill_tab_2", false, kFamily, 11, false, 50},
@@ -47,7 +47,7 @@ FormSpec prkillSpec() {
         {"allowkill_tableWidget_2", false, kFamily, 11, false, 50},
         {"prkill_pushButton", true, kFamily, 9, false, 50},
     };
-    spec.texts = {
+    layout.texts = {
         {"Form_Prkill", "windowTitle", "进程防杀死"},
         {"prkill_groupBox", "title", "进程防杀死"},
         {"prkill_tableWidget_2", "header:0", "    软件进程"},
@@ -58,19 +58,19 @@ FormSpec prkillSpec() {
         {"tabWidget_2", "tab:1", "允许本程序杀死"},
         {"prkill_pushButton", "text", "提交"},
     };
-    spec.tables = {
+    layout.tables = {
         {"prkill_tableWidget_2", 2, 0, 438, 30},
         {"allowkill_tableWidget_2", 2, 0, 438, 0},
     };
-    spec.headers = {
+    layout.headers = {
         {"prkill_tableWidget_2", 0, kLeft},
         {"prkill_tableWidget_2", 1, kCentre},
         {"allowkill_tableWidget_2", 0, kLeft},
         {"allowkill_tableWidget_2", 1, kCentre},
     };
     // The button, created last, lies over the tab widget's top edge.
-    spec.stacks = {{"prkill_groupBox", {"tabWidget_2", "prkill_pushButton"}}};
-    return spec;
+    layout.stacks = {{"prkill_groupBox", {"tabWidget_2", "prkill_pushButton"}}};
+    return layout;
 }
 
 } // namespace
