@@ -10,6 +10,6 @@ namespace interfaces::detail {
 // Writes `data` as UTF-8 JSON to `path` through a temporary file in the same
 // folder that is renamed into place, so the file is either old or whole.
 // Throws std::runtime_error on failure, or nlohmann's type_error on invalid UTF-8.
-void writeJsonAtomically(const std::string& path, const ravk::Value& data);
+void writeJsonAtomically(const std::string &path, const ravk::Value &data);
 
 } // namespace interfaces::detail

@@ -28,7 +28,7 @@ std::string sheetXml(const std::string &rows) {
 
 struct Case {
     const char *name;
-    Value layout;        // workbook layout, or a text written as the file itself
+    Value layout;      // workbook layout, or a text written as the file itself
     const char *error; // part of the error message
     xlsx::Limits limits = {};
 };
