@@ -7,13 +7,11 @@
 
 namespace interfaces::detail {
 
-void writeJsonAtomically(const std::string &path, const ravk::Value &data) {
-    // Serialise first: invalid UTF-8 fails before anything touches the disk.
-    const std::string text = data.dump(4, ' ', false, ravk::Value::error_handler_t::strict);
+void writeFileAtomically(const std::string &path, const std::string &text) {
     const std::string tmp = path + ".tmp." + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text << '\n';
+        out << text;
         if (!out.flush()) {
             std::remove(tmp.c_str());
             throw std::runtime_error("cannot write " + tmp);
@@ -23,6 +21,12 @@ void writeJsonAtomically(const std::string &path, const ravk::Value &data) {
         std::remove(tmp.c_str());
         throw std::runtime_error("cannot replace " + path);
     }
+}
+
+void writeJsonAtomically(const std::string &path, const ravk::Value &data) {
+    // Serialise first: invalid UTF-8 fails before anything touches the disk.
+    writeFileAtomically(path,
+                        data.dump(4, ' ', false, ravk::Value::error_handler_t::strict) + "\n");
 }
 
 } // namespace interfaces::detail

@@ -7,6 +7,11 @@
 
 namespace interfaces::detail {
 
+// Replaces the file at `path` with `text` through a temporary file in the
+// same folder that is renamed into place, so the file is either old or whole.
+// Throws std::runtime_error on failure.
+void writeFileAtomically(const std::string &path, const std::string &text);
+
 // Writes `data` as UTF-8 JSON to `path` through a temporary file in the same
 // folder that is renamed into place, so the file is either old or whole.
 // Throws std::runtime_error on failure, or nlohmann's type_error on invalid UTF-8.

@@ -1,5 +1,6 @@
 // File-context lines of a generated module and the tidy of the finished file.
 #include "interfaces.h"
+#include "jsonfile.h"
 #include "policy_text.h"
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace interfaces {
@@ -98,20 +98,7 @@ void ravk_fc_file_repeat_check(const std::string &fcfile) {
     if (kept == content)
         return;
 
-    // Replace through a temporary file, so the file is either old or whole.
-    const std::string tmp = fcfile + ".tmp." + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << kept;
-        if (!out.flush()) {
-            std::remove(tmp.c_str());
-            throw std::runtime_error("cannot write " + tmp);
-        }
-    }
-    if (std::rename(tmp.c_str(), fcfile.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("cannot replace " + fcfile);
-    }
+    detail::writeFileAtomically(fcfile, kept);
 }
 
 } // namespace interfaces
