@@ -1,0 +1,75 @@
+// Branches of the .te writer that the reviewed sources do not all walk: the
+// process rules by process status, and a work directory that is gone.
+#include "generatorfixture.h"
+
+#include <makepp.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+using gentest::Record;
+using gentest::selection;
+using ravk::Value;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+class TeTest : public gentest::GeneratorTest {};
+
+TEST_F(TeTest, ProcessRulesFollowTheStatus) {
+    const Value one = {selection("目录", "etc_t", "/etc/pam.d/")};
+    const Value none = Value::array();
+    const Value antikill = {"/opt/s/guard"};
+    // "P" the anti-kill domain, "M" the main domain; source then target.
+    struct Row {
+        const char *status;
+        Value prkill;
+        Value selections;
+        Strings rules;
+    };
+    const std::vector<Row> rows = {
+        {"kill", antikill, one, {"P P", "P M", "M M", "M P"}},
+        {"kill", antikill, none, {"P P"}},
+        {"kill", none, one, {"M M"}},
+        {"nokill", antikill, one, {}},
+        {"prkill", antikill, one, {"P P", "M M"}},
+        {"prkill", antikill, none, {"P P"}},
+        {"prkill", none, one, {"M M"}},
+        {"Kill", antikill, one, {"P P", "M M"}},
+        {"", antikill, one, {"P P", "M M"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.status) + " " + row.prkill.dump() + row.selections.dump());
+        Value d = gentest::description("st", "st");
+        d["process_status"] = row.status;
+        d["prkillprocess"] = row.prkill;
+        MakePP pp(d, "Pellora", row.selections);
+        ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+        const std::string te = ravktest::readFile(workdir("st") + pp.sename + ".te");
+        const auto name = [&pp](const std::string &type) {
+            return type == pp.selabel ? "M" : type == pp.selabel_prkill_t ? "P" : type;
+        };
+        static const std::regex rule(R"(allow (\S+) (\S+):process )");
+        Strings rules;
+        for (auto it = std::sregex_iterator(te.begin(), te.end(), rule);
+             it != std::sregex_iterator(); ++it)
+            if ((*it)[1] != "ravk_softmanager_t")
+                rules.push_back(name((*it)[1]) + " " + name((*it)[2]));
+        EXPECT_EQ(rules, row.rules);
+    }
+}
+
+TEST_F(TeTest, MissingWorkDirectoryFailsTheStep) {
+    const Value d = gentest::description("gone", "gone");
+    const Value none = Value::array();
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc());
+    fs::remove_all(workdir("gone"));
+    mark();
+    EXPECT_FALSE(pp.generateTe());
+    EXPECT_FALSE(fs::exists(workdir("gone")));
+    EXPECT_EQ(records(), (std::vector<Record>{{"ERROR", "generateTe workflow ERROR"}}));
+}
+
+} // namespace
