@@ -108,6 +108,20 @@ TEST_F(FailuresTest, WrongTypeInTheBuildStepGivesTheEmptyResult) {
     EXPECT_FALSE(fs::exists(settings["JSONFILE"]));
 }
 
+TEST_F(FailuresTest, MissingKeyInTheBuildStepReachesTheCaller) {
+    for (const char *key : {"process_status", "version"}) {
+        SCOPED_TRACE(key);
+        Value d = gentest::description("mk", "mk");
+        MakePP pp(d, "Pellora", none);
+        ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+        d.erase(key);
+        mark();
+        EXPECT_THROW(pp.compilePP(makefile("@true")), ravk::KeyError);
+        EXPECT_EQ(records().back(), (Record{"DEBUG", "compilePP start secp tar package .... "}));
+        EXPECT_FALSE(fs::exists(settings["JSONFILE"]));
+    }
+}
+
 TEST_F(FailuresTest, SelectionsOfTheWrongKindFailTheTeStep) {
     const Value d = gentest::description("sk", "sk");
     for (const Value &selections : {Value("text"), Value::array({"text"})}) {
