@@ -73,6 +73,14 @@ TEST_F(SheetReader, RowsUpToTheFirstEmptyFileName) {
         [null, "/dev/x", null, "读写", null, "p"]])"));
 }
 
+TEST_F(SheetReader, LineFeedsGoOnlyFromFileNameAndPermission) {
+    // The rightmost of two "类型" columns supplies the type label.
+    const ExcelSub reader = sheet({{"序号", "类型", "敏感文件", "文件类型", "类型", "敏感权限"},
+                                   {"1\n", "left", "/etc/\na", "文\n件", "etc\n_t", "\nread\n"}});
+    EXPECT_EQ(reader.excel_output(), Value::parse(R"([
+        ["1\n", "/etc/a", "文\n件", "读写", "etc\n_t", "read"]])"));
+}
+
 TEST_F(SheetReader, BadRowsBeforeTheStopGiveNoResult) {
     struct Case {
         const char *name;

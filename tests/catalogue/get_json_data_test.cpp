@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <testsupport.h>
 
+#include <filesystem>
+#include <iterator>
+
 using ravk::Value;
 
 namespace {
@@ -73,13 +76,22 @@ TEST_F(CatalogueLookup, UnreadableCatalogueFailsBeforeTheRecord) {
         {"not UTF-8", "{\"Talvane\": [[\"/etc/\xe9t\xe9\"]]}"},
         {"UTF-16", std::string("\xff\xfe{\0}\0", 6)},
     };
+    const auto openFiles = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(begin(fds), end(fds));
+    };
+    const auto filesBefore = openFiles();
     for (const auto &[name, text] : cases) {
         writeCatalogue(text);
         EXPECT_THROW(get_json_data("Talvane"), std::runtime_error) << name;
     }
     std::filesystem::remove(settings()["MGZYFILE"]);
     EXPECT_THROW(get_json_data("Talvane"), std::runtime_error);
+    std::filesystem::create_directory(settings()["MGZYFILE"]);
+    EXPECT_THROW(get_json_data("Talvane"), std::runtime_error);
+    std::filesystem::remove(settings()["MGZYFILE"]);
     EXPECT_EQ(records(), 0);
+    EXPECT_EQ(openFiles(), filesBefore) << "the catalogue stays open after a failure";
 }
 
 TEST_F(CatalogueLookup, ChangedFileTakesEffectAtTheNextCall) {
