@@ -22,10 +22,8 @@ void FromPackage::center() {
 
 void FromPackage::read() {
     wardenapp::guarded([&] {
-        // Qt's own chooser, so it behaves the same on every platform theme.
         const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("读取"), QStringLiteral("/root"),
-                                         QString(), nullptr, QFileDialog::DontUseNativeDialog);
+            QFileDialog::getOpenFileName(this, QStringLiteral("读取"), QStringLiteral("/root"));
         lineEdit_path->setText(path);
         filedir = path;
     });

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QPushButton>
 
 ModalAnswerer::ModalAnswerer() {
     timer_.setInterval(5);
@@ -27,7 +28,18 @@ void ModalAnswerer::poll() {
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         const QString kind =
             box->icon() == QMessageBox::Warning ? QStringLiteral("warning") : "information";
-        seen.append({kind, box->windowTitle(), box->text(), QString()});
+        QMessageBox::StandardButton preset = QMessageBox::NoButton;
+        if (box->defaultButton())
+            preset = box->standardButton(box->defaultButton());
+        seen.append({kind,
+                     box->windowTitle(),
+                     box->text(),
+                     QString(),
+                     box->standardButtons(),
+                     preset,
+                     {},
+                     0,
+                     box->parentWidget()});
         if (whileOpen)
             whileOpen(box);
         QAbstractButton *button = box->button(press);
@@ -36,8 +48,10 @@ void ModalAnswerer::poll() {
         else
             box->done(0);
     } else if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-        seen.append(
-            {"chooser", chooser->windowTitle(), QString(), chooser->directory().absolutePath()});
+        seen.append({"chooser", chooser->windowTitle(), QString(),
+                     chooser->directory().absolutePath(), QMessageBox::NoButton,
+                     QMessageBox::NoButton, chooser->nameFilters(),
+                     static_cast<int>(chooser->options()), chooser->parentWidget()});
         const QString path = files.isEmpty() ? QString() : files.takeFirst();
         if (path.isEmpty()) {
             chooser->reject();

@@ -13,6 +13,11 @@ struct SeenBox {
     QString title;
     QString text;
     QString directory; // the chooser's start directory
+    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QStringList nameFilters; // the chooser's
+    int options = 0;         // the chooser's
+    const QWidget *parent = nullptr;
 };
 
 class ModalAnswerer : public QObject {

@@ -36,6 +36,9 @@ private Q_SLOTS:
         QCOMPARE(answer.seen[0].kind, QStringLiteral("warning"));
         QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
         QCOMPARE(answer.seen[0].text, text);
+        QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(answer.seen[0].defaultButton, QMessageBox::NoButton);
+        QCOMPARE(answer.seen[0].parent, mw_.get());
     }
 
     void warningCodeOutsideTheTableShowsNoBoxAndIsRecorded_data() {
@@ -81,6 +84,7 @@ private Q_SLOTS:
         QCOMPARE(answer.seen[0].kind, QStringLiteral("information"));
         QCOMPARE(answer.seen[0].title, QStringLiteral("提示"));
         QCOMPARE(answer.seen[0].text, text);
+        QCOMPARE(answer.seen[0].parent, mw_.get());
     }
 
     void informationBoxOffersYesAndNo() {
@@ -90,6 +94,7 @@ private Q_SLOTS:
         answer.press = QMessageBox::No;
         mw_->tipsuccess(2);
         QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(answer.seen[0].defaultButton, QMessageBox::NoButton);
     }
 };
 

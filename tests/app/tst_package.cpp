@@ -37,6 +37,11 @@ private Q_SLOTS:
         QCOMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen[0].title, QStringLiteral("读取"));
         QCOMPARE(answer.seen[0].directory, QStringLiteral("/root"));
+        // No name filter (Qt then offers every file) and no options.
+        QCOMPARE(answer.seen[0].nameFilters.size(), 1);
+        QVERIFY(answer.seen[0].nameFilters[0].endsWith(QStringLiteral("(*)")));
+        QCOMPARE(answer.seen[0].options, 0);
+        QCOMPARE(answer.seen[0].parent, mw_->frompexcel);
         QCOMPARE(mw_->frompexcel->lineEdit_path->text(), QString::fromStdString(path));
         QCOMPARE(mw_->frompexcel->filedir, QString::fromStdString(path));
         QVERIFY(fake::reads.empty()); // choosing does not read
@@ -79,6 +84,8 @@ private Q_SLOTS:
             QVERIFY(fake::reads.empty());
             QCOMPARE(answer.texts(), QStringList{"文件格式错误！"});
             QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
+            QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+            QCOMPARE(answer.seen[0].parent, mw_->frompexcel);
             QVERIFY(!mw_->frompexcel->isVisible());
             QVERIFY(log.since().empty());
         } else {
@@ -103,6 +110,9 @@ private Q_SLOTS:
         ModalAnswerer answer;
         QVERIFY(!mw_->frompexcel->importexcel());
         QCOMPARE(answer.texts(), QStringList{"目录不能为空！"});
+        QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
+        QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        QCOMPARE(answer.seen[0].parent, mw_->frompexcel);
         QVERIFY(fake::reads.empty());
         QCOMPARE(log.messages(), QStringList{"import software package dir not null "});
     }

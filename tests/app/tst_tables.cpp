@@ -61,6 +61,59 @@ private Q_SLOTS:
         QCOMPARE(mw_->mgzylabel.size(), std::size_t(1));
     }
 
+    // The fills change neither the forms' columns nor their header texts,
+    // label no row, leave items and edit triggers as Qt makes them (only the
+    // sensitive-resource table is read-only) and give empty, unticked boxes.
+    void fillsKeepTheFormsTables() {
+        catalogue({{"Talvane", {{"1", "/etc/a", "文件", "读写", "a_t", "r"}}}});
+        importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {0, 1}, texts({"/opt/a"}));
+        mw_->fromexec->exec_pushButton->click();
+        importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {}, texts({"/opt/a"}));
+        mw_->mgzy_pushButton_2->click();
+        mw_->mgzy_pushButton_4->click();
+        mw_->comboBox_system->setCurrentText(QStringLiteral("Talvane"));
+        mw_->mgzy_pushButton->click();
+        struct Table {
+            QTableWidget *table;
+            QStringList headers;
+            bool boxes;
+        };
+        const QStringList killHeaders{"    软件进程", "申请"};
+        const Table tables[] = {
+            {mw_->tableWidget, {"可执行文件 "}, false},
+            {mw_->fromexec->tableWidget, {"可执行文件", "选项"}, true},
+            {mw_->fromsoftdir->tableWidget, {"程序目录", "选项"}, true},
+            {mw_->fromprkill->prkill_tableWidget_2, killHeaders, true},
+            {mw_->fromprkill->allowkill_tableWidget_2, killHeaders, true},
+            {mw_->frombaseline->tableWidget_excel,
+             {"序号", "敏感资源名称 ", "类型", "权限", "申请"},
+             true},
+        };
+        const QTableWidget plain;
+        const QTableWidgetItem plainItem;
+        for (const Table &t : tables) {
+            const QString name = t.table->window()->objectName() + "." + t.table->objectName();
+            QStringList headers;
+            for (int c = 0; c < t.table->columnCount(); ++c)
+                headers << t.table->horizontalHeaderItem(c)->text();
+            QCOMPARE(headers, t.headers);
+            QVERIFY2(t.table->rowCount() > 0, qPrintable(name));
+            for (int r = 0; r < t.table->rowCount(); ++r) {
+                QCOMPARE(t.table->verticalHeaderItem(r)->text(), QString());
+                QCOMPARE(t.table->item(r, 0)->flags(), plainItem.flags());
+                LabelBox *box = boxAt(t.table, r);
+                QCOMPARE(box != nullptr, t.boxes);
+                if (box) {
+                    QVERIFY(box->text().isEmpty());
+                    QVERIFY(!box->isChecked());
+                    QVERIFY(!box->isTristate());
+                }
+            }
+            if (t.table != mw_->frombaseline->tableWidget_excel)
+                QVERIFY2(t.table->editTriggers() == plain.editTriggers(), qPrintable(name));
+        }
+    }
+
     void tickAndUntickFollowTheList() {
         importAndTick(texts({"a", "b", "c"}), {});
         QTableWidget *t = mw_->fromexec->tableWidget;
