@@ -194,11 +194,12 @@ private Q_SLOTS:
                  QStringList{"策略生成完成, 存放位置/root/ acme _办公软件_foo-bin_2.1-3.secp"});
         QCOMPARE(answer.seen[0].kind, QStringLiteral("information"));
         QCOMPARE(fake::reads.size(), std::size_t(2)); // once in the check, once for the request
-        const QStringList records = log.messages();
-        QVERIFY(records.contains("Start rulesmith ... "));
-        QVERIFY(
-            records.contains("make info, prkillprocess: ['/usr/bin/foo'], allowkillprocess: [], "
-                             "secsoft: [], soft_all_file: ['/usr/bin/foo']"));
+        QCOMPARE(log.messages(),
+                 (QStringList{"import software package path: /tmp/foo.deb ",
+                              "import protect dir /var/backup/ success",
+                              "import software package path: /tmp/foo.deb ", "Start rulesmith ... ",
+                              "make info, prkillprocess: ['/usr/bin/foo'], allowkillprocess: [], "
+                              "secsoft: [], soft_all_file: ['/usr/bin/foo']"}));
     }
 
     void backupPathIsClearedAfterEachResult_data() {

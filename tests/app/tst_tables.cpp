@@ -158,8 +158,11 @@ private Q_SLOTS:
         importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {0, 1, 0, 0}); // a, b, then a again
         QCOMPARE(mw_->execprocess, texts({"/usr/bin/b", "/usr/bin/a"}));
         mw_->execprocess.push_back("/usr/bin/b");
+        LogWatch log(settings_["LOGFILE"]);
         mw_->mgzy_pushButton_2->click();
         QVERIFY(mw_->fromprkill->isVisible());
+        QCOMPARE(log.messages(),
+                 QStringList{"import prkill_tabledata and allowkill_tabledata success"});
         for (QTableWidget *t :
              {mw_->fromprkill->prkill_tableWidget_2, mw_->fromprkill->allowkill_tableWidget_2}) {
             QCOMPARE(columnTexts(t), (QStringList{"/usr/bin/b", "/usr/bin/a", "/usr/bin/b"}));
