@@ -244,22 +244,43 @@ private Q_SLOTS:
         QVERIFY(log.has("policymake ended by an unexpected error: generator failed"));
     }
 
-    void mapWithoutItsPairsEndsTheRequest() {
+    // The request's own reading of the package gives nothing usable: it ends
+    // with one fault record, no box and the backup path kept.
+    void unusableFreshMapEndsTheRequest_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no map") << "";
+        QTest::newRow("short package pair") << "software_packname";
+        QTest::newRow("short version pair") << "software_ver";
+        QTest::newRow("no secsoft") << "secsoft";
+        QTest::newRow("no soft_noexec_file") << "soft_noexec_file";
+    }
+    void unusableFreshMapEndsTheRequest() {
+        QFETCH(QString, fault);
         fillAll();
-        fake::reader = [](const std::string &, const std::string &) {
+        const std::string key = fault.toStdString();
+        fake::reader = [key](const std::string &, const std::string &) {
             ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
-            map["software_packname"] = texts({"foo-bin"});
+            if (fake::reads.size() == 1) // the input check's reading is fine
+                return std::optional<ravk::Value>(map);
+            if (key.empty())
+                return std::optional<ravk::Value>();
+            if (key.rfind("software_", 0) == 0)
+                map[key] = texts({"foo"});
+            else
+                map.erase(key);
             return std::optional<ravk::Value>(map);
         };
         mw_->protectdir = QStringLiteral("/var/b/");
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
         mw_->pushButton_complete->click();
+        QCOMPARE(fake::reads.size(), std::size_t(2));
         QVERIFY(answer.seen.isEmpty());
         QVERIFY(fake::softdicts.empty());
         QCOMPARE(mw_->protectdir, QStringLiteral("/var/b/"));
         QVERIFY(!log.has("Start rulesmith"));
         QCOMPARE(log.count(" ERROR "), 1);
+        QVERIFY(log.has("policymake ended by an unexpected error"));
     }
 };
 
