@@ -89,5 +89,4 @@ private:
     void addBox(QTableWidget *table, int row, int column, const char *label, ravk::Value value,
                 Handler handler);
     void toggle(ravk::Value &list, int state);
-    void generate();
 };

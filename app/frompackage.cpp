@@ -20,13 +20,13 @@ void FromPackage::center() {
     wardenapp::centerWindow(this);
 }
 
-void FromPackage::read() {
-    wardenapp::guarded([&] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("读取"), QStringLiteral("/root"));
-        lineEdit_path->setText(path);
-        filedir = path;
-    });
+void FromPackage::read() try {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("读取"), QStringLiteral("/root"));
+    lineEdit_path->setText(path);
+    filedir = path;
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
 void FromPackage::refuse(const QString &text) {

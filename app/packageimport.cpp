@@ -17,27 +17,27 @@ struct CloseOnExit {
 
 } // namespace
 
-void FromMain::package_import() {
-    wardenapp::guarded([&] {
-        task_worker_2();
-        CloseOnExit closeTip{fromtip};
-        try {
-            const std::optional<ravk::Value> packinfo = frompexcel->importexcel();
-            fromtip->close();
-            if (!packinfo) {
-                journal::errorlog("upload soft package is null! list info TypeError");
-                return;
-            }
-            if (!ravk::list(ravk::at(*packinfo, "soft_exec_file")).empty()) {
-                showexec(*packinfo);
-                softdir = ravk::at(*packinfo, "softdir_t");
-            } else {
-                journal::errorlog("soft package, Can't find soft_exec_file eq 0");
-            }
-        } catch (const ravk::TypeError &) {
+void FromMain::package_import() try {
+    task_worker_2();
+    CloseOnExit closeTip{fromtip};
+    try {
+        const std::optional<ravk::Value> packinfo = frompexcel->importexcel();
+        fromtip->close();
+        if (!packinfo) {
             journal::errorlog("upload soft package is null! list info TypeError");
+            return;
         }
-    });
+        if (!ravk::list(ravk::at(*packinfo, "soft_exec_file")).empty()) {
+            showexec(*packinfo);
+            softdir = ravk::at(*packinfo, "softdir_t");
+        } else {
+            journal::errorlog("soft package, Can't find soft_exec_file eq 0");
+        }
+    } catch (const ravk::TypeError &) {
+        journal::errorlog("upload soft package is null! list info TypeError");
+    }
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
 void FromMain::task_worker_2() {
@@ -56,11 +56,11 @@ void FromMain::showtip() {
     timer->start();
 }
 
-void FromMain::clock() {
-    wardenapp::guarded([&] {
-        fromtip->lcdNumber->display(intervalnum);
-        intervalnum += 1;
-    });
+void FromMain::clock() try {
+    fromtip->lcdNumber->display(intervalnum);
+    intervalnum += 1;
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
 void FromMain::showexec(const ravk::Value &packinfo) {

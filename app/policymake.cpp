@@ -43,11 +43,7 @@ std::string FromMain::process_status(const ravk::Value &prkill, const ravk::Valu
     return "prkill";
 }
 
-void FromMain::policymake() {
-    wardenapp::guarded([&] { generate(); });
-}
-
-void FromMain::generate() {
+void FromMain::policymake() try {
     if (!infocheck())
         return;
     const std::string status = process_status(prkillprocess, allowkillprocess);
@@ -94,4 +90,6 @@ void FromMain::generate() {
     else
         tipwaring(2);
     protectdir = QString();
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }

@@ -5,56 +5,56 @@
 
 #include <journal.h>
 
-void FromMain::showbaseline() {
-    wardenapp::guarded([&] {
-        const QString system = comboBox_system->currentText();
-        if (system == QStringLiteral("请选择")) {
-            tipwaring(7);
-            return;
-        }
-        frombaseline->show();
-        mgzylabel = ravk::Value::array();
-        baseline_tabledata(system.toStdString());
-    });
+void FromMain::showbaseline() try {
+    const QString system = comboBox_system->currentText();
+    if (system == QStringLiteral("请选择")) {
+        tipwaring(7);
+        return;
+    }
+    frombaseline->show();
+    mgzylabel = ravk::Value::array();
+    baseline_tabledata(system.toStdString());
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
-void FromMain::showprkill() {
-    wardenapp::guarded([&] {
-        if (execprocess.empty()) {
-            tipwaring(6);
-            return;
-        }
-        prkill_tabledata(execprocess);
-        allowkill_tabledata(execprocess);
-        journal::log("import prkill_tabledata and allowkill_tabledata success");
-        fromprkill->show();
-    });
+void FromMain::showprkill() try {
+    if (execprocess.empty()) {
+        tipwaring(6);
+        return;
+    }
+    prkill_tabledata(execprocess);
+    allowkill_tabledata(execprocess);
+    journal::log("import prkill_tabledata and allowkill_tabledata success");
+    fromprkill->show();
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
-void FromMain::showsoftdir() {
-    wardenapp::guarded([&] {
-        if (execprocess.empty()) {
-            tipwaring(6);
-            return;
-        }
-        softdir_tabledata(softdir);
-        journal::log("show softdir gui success");
-        fromsoftdir->show();
-    });
+void FromMain::showsoftdir() try {
+    if (execprocess.empty()) {
+        tipwaring(6);
+        return;
+    }
+    softdir_tabledata(softdir);
+    journal::log("show softdir gui success");
+    fromsoftdir->show();
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
-void FromMain::softlist_exec() {
-    wardenapp::guarded([&] {
-        fromexec->close();
-        if (execprocess.empty())
-            tipwaring(3);
-        execfile_tabledata(execprocess);
-    });
+void FromMain::softlist_exec() try {
+    fromexec->close();
+    if (execprocess.empty())
+        tipwaring(3);
+    execfile_tabledata(execprocess);
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }
 
-void FromMain::showprotect() {
-    wardenapp::guarded([&] {
-        protectdir = fromprotect->lineEdit_path->text();
-        fromprotect->close();
-    });
+void FromMain::showprotect() try {
+    protectdir = fromprotect->lineEdit_path->text();
+    fromprotect->close();
+} catch (...) {
+    wardenapp::recordFault(std::current_exception());
 }

@@ -26,7 +26,7 @@ void start_boot() {
         window.show();
         status = QApplication::exec();
     } catch (...) {
-        wardenapp::recordFault(std::current_exception(), __FILE__, __func__, __LINE__);
+        wardenapp::recordFault(std::current_exception());
         throw;
     }
     std::exit(status);

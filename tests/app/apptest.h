@@ -24,6 +24,13 @@ public:
             out << line.section(QStringLiteral("():"), 1).section(' ', 1);
         return out;
     }
+    // The function column of each record, in order.
+    QStringList functions() const {
+        QStringList out;
+        for (const QString &line : QString::fromStdString(since()).split('\n', Qt::SkipEmptyParts))
+            out << line.section(QStringLiteral("():"), 0, 0).section(' ', -1);
+        return out;
+    }
     int count(const std::string &text) const {
         const std::string all = since();
         int n = 0;

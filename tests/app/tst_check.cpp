@@ -200,6 +200,8 @@ private Q_SLOTS:
                               "import software package path: /tmp/foo.deb ", "Start rulesmith ... ",
                               "make info, prkillprocess: ['/usr/bin/foo'], allowkillprocess: [], "
                               "secsoft: [], soft_all_file: ['/usr/bin/foo']"}));
+        QCOMPARE(log.functions(),
+                 (QStringList{"softlist", "infocheck", "softlist", "policymake", "policymake"}));
     }
 
     void backupPathIsClearedAfterEachResult_data() {

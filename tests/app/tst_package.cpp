@@ -138,6 +138,7 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 2);
         QVERIFY(records[0].startsWith("import software package path: "));
         QCOMPARE(records[1], QStringLiteral("import exec_tabledata success"));
+        QCOMPARE(log.functions(), (QStringList{"softlist", "showexec"}));
     }
 
     void importWithoutChosenFileCountsBehindTheWarning() {
@@ -197,6 +198,7 @@ private Q_SLOTS:
         QVERIFY(!mw_->frompexcel->isVisible());
         QCOMPARE(mw_->softdir, texts({"/opt/earlier"}));
         QCOMPARE(log.messages().last(), record);
+        QCOMPARE(log.functions().last(), QStringLiteral("package_import"));
         QCOMPARE(log.count(record.toStdString()), 1);
         QCOMPARE(answer.seen.size(), file.endsWith("zip") ? 1 : 0);
     }

@@ -163,6 +163,7 @@ private Q_SLOTS:
         QVERIFY(mw_->fromprkill->isVisible());
         QCOMPARE(log.messages(),
                  QStringList{"import prkill_tabledata and allowkill_tabledata success"});
+        QCOMPARE(log.functions(), QStringList{"showprkill"});
         for (QTableWidget *t :
              {mw_->fromprkill->prkill_tableWidget_2, mw_->fromprkill->allowkill_tableWidget_2}) {
             QCOMPARE(columnTexts(t), (QStringList{"/usr/bin/b", "/usr/bin/a", "/usr/bin/b"}));
@@ -211,6 +212,7 @@ private Q_SLOTS:
         QCOMPARE(t->styleSheet(), QStringLiteral("text-align: center;"));
         QCOMPARE(QString(boxAt(t, 1)->labelName()), QStringLiteral("softdirlabel"));
         QCOMPARE(log.messages(), QStringList{"show softdir gui success"});
+        QCOMPARE(log.functions(), QStringList{"showsoftdir"});
         boxAt(t, 1)->click();
         QCOMPARE(mw_->softdir_protect, texts({"/etc/a"}));
         mw_->fromsoftdir->softdir_pushButton->click();
