@@ -37,6 +37,7 @@ void FromMain::baseline_tabledata(const std::string &system) {
     try {
         const ravk::Value rows = get_json_data(system);
         const int n = static_cast<int>(ravk::list(rows).size());
+        FillingTable filling(table);
         prepareRows(table, 5, {100, 355, 100, 100, 100}, n);
         for (const ravk::Value &row : rows) {
             for (int c = 0; c < 4; ++c)

@@ -20,12 +20,12 @@ void FromMain::fillPathRows(QTableWidget *table, std::initializer_list<int> widt
     const int n = static_cast<int>(rows.size());
     FillingTable filling(table);
     prepareRows(table, 2, widths, n);
+    if (centred)
+        centerRows(table, n);
     for (int r = 0; r < n; ++r) {
         setRowText(table, r, 0, context, rows[r]);
         addBox(table, r, 1, label, rows[r], handler);
     }
-    if (centred)
-        centerRows(table, n);
 }
 
 void FromMain::exec_tabledata(const ravk::Value &data) {

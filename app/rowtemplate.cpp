@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace wardenapp {
@@ -24,16 +25,41 @@ std::string textForm(const ravk::Value &v) {
     return v.dump();
 }
 
+namespace {
+
+// Destroys the boxes of the last column now. Left in place, each would be
+// scheduled for deletion as its row goes or a new box replaces it, and would
+// go only after the new boxes exist: the allocator then splits the memory of
+// every refill into ever smaller pieces, and each refill gets slower.
+void dropBoxes(QTableWidget *table) {
+    const int column = table->columnCount() - 1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (QWidget *box = table->cellWidget(r, column)) {
+            table->removeCellWidget(r, column);
+            delete box;
+        }
+}
+
+} // namespace
+
 void prepareRows(QTableWidget *table, int columns, std::initializer_list<int> widths, int n) {
     int column = 0;
     for (int width : widths)
         table->horizontalHeader()->resizeSection(column++, width);
+    dropBoxes(table);
     table->setRowCount(n);
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < columns; ++c)
             table->setItem(r, c, new QTableWidgetItem());
-    for (int r = 0; r < n; ++r)
-        table->setVerticalHeaderItem(r, new QTableWidgetItem());
+    {
+        // Told of each new header item alone, the vertical header lays itself
+        // out again every time; it is told once of the whole range instead.
+        const QSignalBlocker quiet(table->model());
+        for (int r = 0; r < n; ++r)
+            table->setVerticalHeaderItem(r, new QTableWidgetItem());
+    }
+    if (n > 0)
+        emit table->model()->headerDataChanged(Qt::Vertical, 0, n - 1);
 }
 
 void setRowText(QTableWidget *table, int row, int column, const char *context,
@@ -45,9 +71,14 @@ void setRowText(QTableWidget *table, int row, int column, const char *context,
 LabelBox *placeBox(QTableWidget *table, int row, int column, const char *name, ravk::Value value,
                    QWidget *parent) {
     auto *box = new LabelBox(name, std::move(value), parent);
+    // The table gives the box its cell's geometry, so showing it need not
+    // size it to its size hint first.
+    box->resize(table->columnWidth(column), table->rowHeight(row));
+    // Polished before the table takes it over, the box is restyled once for
+    // the table's style sheet and keeps what that works out; polished only
+    // when first shown, it would have the style sheet applied twice.
+    box->ensurePolished();
     table->setCellWidget(row, column, box);
-    box->ensurePolished(); // now, while the table is hidden, not box by box on screen
-
     return box;
 }
 

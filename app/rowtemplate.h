@@ -34,8 +34,9 @@ private:
 // else in its JSON form.
 std::string textForm(const ravk::Value &v);
 
-// Column widths, row count `n` (surplus rows go, the others are overwritten),
-// a new empty item in every cell and a new empty header item on every row.
+// Column widths, row count `n` (surplus rows go, the others are overwritten;
+// the boxes of the last column all go first), a new empty item in every cell
+// and a new empty header item on every row.
 void prepareRows(QTableWidget *table, int columns, std::initializer_list<int> widths, int n);
 
 // The text of cell (row, column), through the translation call of `context`.
@@ -47,9 +48,9 @@ void setRowText(QTableWidget *table, int row, int column, const char *context,
 LabelBox *placeBox(QTableWidget *table, int row, int column, const char *name, ravk::Value value,
                    QWidget *parent);
 
-// The pages' "text-align: center;" style sheet after a fill of `n` rows. A
-// style sheet change repolishes every cell widget, so it is set once, and
-// only when the table does not have it already.
+// The pages' "text-align: center;" style sheet for a fill of `n` rows. A
+// style sheet change repolishes every cell widget, so it is set once, before
+// the boxes are placed, and only when the table does not have it already.
 void centerRows(QTableWidget *table, int n);
 
 } // namespace wardenapp

@@ -56,10 +56,10 @@ Value packageOf(int64_t rows) {
 }
 
 // Lets the event loop lay out and paint the page and delete replaced boxes,
-// as it does between two user actions.
+// as it does between two user actions, until nothing is left to do.
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 60000);
 }
 
 void BM_Fill(benchmark::State &state) {
