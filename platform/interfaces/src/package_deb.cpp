@@ -8,12 +8,17 @@
 #include "package_file.h"
 #include "package_map.h"
 #include "package_stream.h"
+#include "package_tarentries.h"
+#include "package_xzparallel.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace interfaces::detail {
 
@@ -113,30 +118,30 @@ std::optional<ControlFields> readControl(NestedTar &tar) {
     return fields;
 }
 
-// A hard link is one more name of a regular file; its own header carries
-// the file's permissions, so the target is never looked up.
-EntryKind kindOf(archive_entry *entry) {
-    if (archive_entry_hardlink(entry))
-        return EntryKind::Regular;
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFDIR:
-        return EntryKind::Directory;
-    case AE_IFREG:
-        return EntryKind::Regular;
-    default:
-        return EntryKind::Other;
-    }
+bool readData(NestedTar &tar, PackageMapBuilder &builder) {
+    return readTarEntries(tar.get(), builder) && tar.finish();
 }
 
-bool readData(NestedTar &tar, PackageMapBuilder &builder) {
-    archive_entry *entry = nullptr;
-    int rc;
-    while ((rc = tar.next(&entry)) == ARCHIVE_OK) {
-        const char *path = archive_entry_pathname_utf8(entry);
-        if (!path || !builder.add(path, kindOf(entry), archive_entry_perm(entry)))
-            return false;
-    }
-    return rc == ARCHIVE_EOF && tar.finish();
+// An ar header's size field: decimal, blank-padded to ten characters.
+std::string sizeField(la_int64_t size) {
+    std::string field = std::to_string(size);
+    field.resize(std::max<std::size_t>(field.size(), 10), ' ');
+    return field;
+}
+
+// Where the current member's data starts in the file: right after its
+// 60-byte header at `headerAt`, which must state the member's name and
+// size (a BSD long name would put the name into the data area).
+std::optional<std::uint64_t> memberDataOffset(int fd, la_int64_t headerAt, std::string_view name,
+                                              la_int64_t size) {
+    char header[60];
+    if (headerAt < 0 || ::pread(fd, header, sizeof header, headerAt) != sizeof header ||
+        std::string_view(header + 58, 2) != "`\n" || name.size() > 16 ||
+        std::string_view(header, name.size()) != name ||
+        (name.size() < 16 && header[name.size()] != ' ' && header[name.size()] != '/') ||
+        std::string_view(header + 48, 10) != sizeField(size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(headerAt) + sizeof header;
 }
 
 // "1:2.30-4" gives package version "2.30-4" and upstream version "2.30".
@@ -161,9 +166,26 @@ std::optional<Compression> memberCompression(std::string_view name, std::string_
     return compressionOfSuffix(name.substr(stem.size()));
 }
 
+// Reads the data member: a multi-block xz member in parallel where that
+// succeeds, otherwise (and always for the final word on a damaged member)
+// in one sequential pass.
+bool readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
+                    Compression compression, DebDataReading how, PackageMapBuilder &builder) {
+    if (compression == Compression::Xz && how != DebDataReading::Sequential) {
+        const auto offset = memberDataOffset(fd, archive_read_header_position(ar), name, size);
+        if (offset && readXzTarInParallel(fd, *offset, static_cast<std::uint64_t>(size), builder))
+            return true;
+        builder = PackageMapBuilder();
+    }
+    if (how == DebDataReading::ParallelOnly)
+        return false;
+    NestedTar tar(ar, compression);
+    return tar.open() && readData(tar, builder);
+}
+
 } // namespace
 
-std::optional<ravk::Value> readDebPackage(const std::string &path) {
+std::optional<ravk::Value> readDebPackage(const std::string &path, DebDataReading how) {
     const Utf8Locale locale;
     PackageFile file(path);
     Archive ar(archive_read_new());
@@ -195,8 +217,8 @@ std::optional<ravk::Value> readDebPackage(const std::string &path) {
             if (!tar.open() || !(control = readControl(tar)))
                 return std::nullopt;
         } else if (const auto d = memberCompression(name, "data.tar"); d && control && !haveData) {
-            NestedTar tar(ar.get(), *d);
-            if (!tar.open() || !readData(tar, builder))
+            if (!readDataMember(file.fd(), ar.get(), name, archive_entry_size(member), *d, how,
+                                builder))
                 return std::nullopt;
             haveData = true;
         } else

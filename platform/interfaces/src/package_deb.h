@@ -11,6 +11,13 @@ namespace interfaces::detail {
 // The package map of the .deb at `path`, or no result when the file is not
 // a complete, well-formed Debian binary package (see package_map.h for the
 // map and its limits).
-std::optional<ravk::Value> readDebPackage(const std::string &path);
+// How the data member is read. Fastest: a data.tar.xz of several xz
+// blocks in parallel (package_xzparallel.h), anything else sequentially.
+// Sequential: always in one pass. ParallelOnly: no result where the
+// parallel reading does not succeed; it lets both readings be compared.
+enum class DebDataReading { Fastest, Sequential, ParallelOnly };
+
+std::optional<ravk::Value> readDebPackage(const std::string &path,
+                                          DebDataReading how = DebDataReading::Fastest);
 
 } // namespace interfaces::detail

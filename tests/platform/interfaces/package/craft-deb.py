@@ -1,20 +1,24 @@
 """Writes hand-made .deb files into the folder argv[1]: one well-formed
 package (crafted-ok.deb) and variants that each break one rule, which the
-package reader must refuse. dpkg-deb itself would not build them."""
+package reader must refuse, and data.tar.xz packages of many small xz
+blocks, as multi-threaded xz writes them (multiblock-*.deb). dpkg-deb
+itself would not build them."""
 import gzip
 import io
+import random
+import subprocess
 import sys
 import tarfile
 
 OUT = sys.argv[1]
 
 
-def tar(entries, compress=True):
-    """entries: (name, data), data None for a directory, ("sym" or "hard",
-    target) for a link."""
+def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT):
+    """entries: (name, data) or (name, data, file mode), data None for a
+    directory, ("sym" or "hard", target) for a link."""
     buf = io.BytesIO()
-    with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as t:
-        for name, data in entries:
+    with tarfile.open(fileobj=buf, mode="w", format=fmt) as t:
+        for name, data, *mode in entries:
             info = tarfile.TarInfo(name)
             if data is None:
                 info.type, info.mode = tarfile.DIRTYPE, 0o755
@@ -25,7 +29,7 @@ def tar(entries, compress=True):
                 info.mode = 0o777 if kind == "sym" else 0o755
                 t.addfile(info)
             else:
-                info.size, info.mode = len(data), 0o755
+                info.size, info.mode = len(data), mode[0] if mode else 0o755
                 t.addfile(info, io.BytesIO(data))
     raw = buf.getvalue()
     return gzip.compress(raw, compresslevel=1) if compress else raw
@@ -112,3 +116,60 @@ def header(name):
 
 raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
+
+
+# Multi-block xz: about 900 KiB of file data in blocks of about 200 KiB
+# (well beyond what the reader keeps at each block start), so headers,
+# long-name and pax records and the fake headers of a tar file inside the
+# package fall anywhere in blocks; the fourth block ends inside the first
+# header record of the last entry with an extension header (the blocks are
+# no whole number of tar records long).
+def xz_blocks(raw, level="-6", block="150KiB"):
+    return subprocess.run(["xz", level, "-T2", f"--block-size={block}", "-c"], input=raw,
+                          check=True, capture_output=True).stdout
+
+
+def xz_straddling(raw):
+    with tarfile.open(fileobj=io.BytesIO(raw)) as t:
+        last = [m for m in t.getmembers() if m.offset_data - m.offset > 512][-1]
+    return xz_blocks(raw, block=str((last.offset + 300) // 4))
+
+
+def multiblock_tar(fmt, cut=None):
+    rand = random.Random(7)
+    entries = [("./", None), ("./opt/", None), ("./opt/multi/", None), ("./opt/multi/bin/", None)]
+    entries += [(f"./opt/multi/bin/run-{i}", rand.randbytes(rand.randrange(1, 60000)),
+                 0o755 if i % 3 else 0o644) for i in range(24)]
+    inner = tar([("../../etc/passwd", b"x" * 700), ("./" + "evil/" * 30 + "name", b"y")],
+                compress=False)
+    entries += [("./opt/multi/share/inner.tar", inner * 6, 0o644),
+                ("./opt/multi/" + "long-directory-name/" * 8 + "file", b"z" * 3000),
+                ("./opt/multi/data/my notes.txt", b"notes", 0o644),
+                ("./opt/multi/data/说明.txt", rand.randbytes(70000)),
+                ("./opt/multi/again", ("hard", "./opt/multi/bin/run-3")),
+                ("./opt/multi/link", ("sym", "../../etc/shadow"))]
+    raw = tar(entries, compress=False, fmt=fmt)
+    return raw[:cut] if cut else raw
+
+
+def multiblock(name, data):
+    deb(name, [standard()[0], standard()[1], ("data.tar.xz", data)])
+
+
+multiblock("multiblock-gnu", xz_straddling(multiblock_tar(tarfile.GNU_FORMAT)))
+multiblock("multiblock-pax", xz_straddling(multiblock_tar(tarfile.PAX_FORMAT)))
+whole = xz_blocks(multiblock_tar(tarfile.GNU_FORMAT))
+multiblock("multiblock-bad-xz-cut", whole[:len(whole) * 3 // 5])
+multiblock("multiblock-bad-tar-cut",
+           xz_blocks(multiblock_tar(tarfile.GNU_FORMAT, cut=len(whole) * 3 // 5 + 100)))
+flipped = bytearray(whole)
+flipped[len(whole) // 2] ^= 0x55
+multiblock("multiblock-bad-block", bytes(flipped))
+with open(f"{OUT}/multiblock-gnu.deb", "rb") as f:
+    complete = f.read()
+with open(f"{OUT}/multiblock-bad-file-cut.deb", "wb") as f:
+    f.write(complete[:len(complete) * 3 // 5])
+# A file of 70,000 copies of a valid tar header: more header look-alikes
+# than the parallel reading keeps.
+flood = tar([("./opt/", None), ("./opt/flood", header(b"./fake") * 70000)], compress=False)
+multiblock("multiblock-flood", xz_blocks(flood, level="-0", block="1MiB"))

@@ -1,11 +1,14 @@
 // Reading .deb and .rpm files into the package map: real packages built by
 // dpkg-deb and rpmbuild, Debian's own hello, and damaged or hostile files,
 // which must all give no result.
+#include "package_deb.h"
+
 #include <interfaces.h>
 #include <testsupport.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -265,4 +268,55 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
     };
     for (const auto &[from, to] : unsafe)
         EXPECT_EQ(patched(from, to), std::nullopt) << to;
+}
+
+// data.tar.xz written in many xz blocks is read in parallel; the map must be
+// the one the sequential reading gives, for every .deb fixture (most of
+// which take the sequential reading either way) and for the multi-block
+// ones, GNU and pax tar alike, with a tar file of fake headers inside.
+TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
+    using interfaces::detail::DebDataReading;
+    using interfaces::detail::readDebPackage;
+    std::vector<std::string> debs = {HELLO_DEB};
+    for (const auto &entry : fs::directory_iterator(kFixtures))
+        if (entry.path().extension() == ".deb")
+            debs.push_back(entry.path().string());
+    for (const std::string &deb : debs)
+        EXPECT_EQ(readDebPackage(deb), readDebPackage(deb, DebDataReading::Sequential)) << deb;
+
+    for (const char *name : {"multiblock-gnu.deb", "multiblock-pax.deb"}) {
+        const auto parallel = readDebPackage(fixture(name), DebDataReading::ParallelOnly);
+        ASSERT_TRUE(parallel) << name;
+        EXPECT_EQ(parallel, readDebPackage(fixture(name), DebDataReading::Sequential)) << name;
+        const Value &all = (*parallel)["soft_all_file"];
+        EXPECT_EQ(all.size(), 33u) << name;
+        EXPECT_NE(std::find(all.begin(), all.end(), "/opt/multi/share/inner.tar"), all.end());
+        EXPECT_NE(std::find(all.begin(), all.end(), "/opt/multi/data/说明.txt"), all.end());
+        for (const Value &path : all)
+            EXPECT_EQ(ravk::text(path).find("evil"), std::string::npos) << path;
+    }
+}
+
+// A damaged multi-block member gives no result in every reading.
+TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
+    using interfaces::detail::DebDataReading;
+    using interfaces::detail::readDebPackage;
+    for (const char *name : {"multiblock-bad-xz-cut.deb", "multiblock-bad-tar-cut.deb",
+                             "multiblock-bad-block.deb", "multiblock-bad-file-cut.deb"})
+        for (const auto how :
+             {DebDataReading::Fastest, DebDataReading::Sequential, DebDataReading::ParallelOnly})
+            EXPECT_EQ(readDebPackage(fixture(name), how), std::nullopt)
+                << name << " " << static_cast<int>(how);
+}
+
+// More header look-alikes than the parallel reading keeps: it gives up,
+// and the sequential reading reads the package.
+TEST(PackageReader, HeaderLookAlikesBeyondTheKeptBudgetAreReadSequentially) {
+    using interfaces::detail::DebDataReading;
+    using interfaces::detail::readDebPackage;
+    const std::string deb = fixture("multiblock-flood.deb");
+    EXPECT_EQ(readDebPackage(deb, DebDataReading::ParallelOnly), std::nullopt);
+    const auto map = readDebPackage(deb);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_all_file"], Value::parse(R"(["/opt", "/opt/flood"])"));
 }

@@ -1,0 +1,104 @@
+#include "package_xzparallel.h"
+#include "package_tarentries.h"
+#include "package_tarrecords.h"
+#include "package_xzblocks.h"
+
+#include <archive.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace interfaces::detail {
+
+namespace {
+
+// The decoders' dictionaries are the bulk of the memory: threads are added
+// only while all their decoders fit this budget ("xz -6" blocks need
+// 9 MiB each, so five run at once), and never more than kMaxThreads.
+constexpr std::uint64_t kDecoderBudget = 48u << 20;
+constexpr unsigned kMaxThreads = 8;
+// Kept records of all blocks together: 512 bytes a header, so room for
+// about 30,000 entries, and with the decoders the reading stays below
+// 64 MiB. A package with more (or a payload full of header look-alikes)
+// is read sequentially.
+constexpr std::int64_t kKeptBudget = 16 << 20;
+
+struct ArchiveFree {
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+
+unsigned threadCount(const XzLayout &layout) {
+    const std::uint64_t byMemory =
+        kDecoderBudget / std::max<std::uint64_t>(layout.decoderMemory, 1);
+    const std::uint64_t wanted =
+        std::min<std::uint64_t>({std::max(std::thread::hardware_concurrency(), 1u), kMaxThreads,
+                                 layout.blocks.size(), byMemory});
+    return static_cast<unsigned>(wanted);
+}
+
+// Decodes all blocks on `threads` threads; the kept ranges in stream
+// order, or no result when any block fails.
+std::optional<std::vector<KeptRange>> keepRecords(int fd, std::uint64_t offset,
+                                                  const XzLayout &layout, unsigned threads) {
+    const std::size_t count = layout.blocks.size();
+    std::vector<std::vector<KeptRange>> kept(count);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::atomic<std::int64_t> budget{kKeptBudget};
+    const auto work = [&] {
+        try {
+            XzBlockDecoder decoder;
+            for (std::size_t i; !failed && (i = next++) < count;) {
+                const XzBlock &block = layout.blocks[i];
+                RecordKeeper keeper(block.uncompressedOffset,
+                                    block.uncompressedOffset + block.uncompressedSize,
+                                    layout.uncompressedSize, budget);
+                if (!decoder.decode(fd, offset, block, layout.decoderMemory, keeper))
+                    failed = true;
+                else
+                    kept[i] = std::move(keeper).ranges();
+            }
+        } catch (...) { // out of memory: the parallel reading gives up
+            failed = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (...) { // no further thread: the reading gives up after those running
+        failed = true;
+    }
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (failed)
+        return std::nullopt;
+    std::vector<KeptRange> all;
+    for (auto &block : kept)
+        std::move(block.begin(), block.end(), std::back_inserter(all));
+    return all;
+}
+
+} // namespace
+
+bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
+                         PackageMapBuilder &builder) {
+    const std::optional<XzLayout> layout = readXzLayout(fd, offset, size);
+    if (!layout || layout->blocks.size() < 2)
+        return false;
+    const unsigned threads = threadCount(*layout);
+    if (threads < 2)
+        return false;
+    auto ranges = keepRecords(fd, offset, *layout, threads);
+    if (!ranges)
+        return false;
+    KeptTarStream stream(std::move(*ranges), layout->uncompressedSize);
+    std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
+    return tar && archive_read_support_format_tar(tar.get()) == ARCHIVE_OK &&
+           stream.openOn(tar.get()) == ARCHIVE_OK && readTarEntries(tar.get(), builder);
+}
+
+} // namespace interfaces::detail
