@@ -16,7 +16,7 @@ template <class F> const void *address(F f) {
 
 } // namespace
 
-[[gnu::used]] extern const void *const wardenapp_bound_names[];
+extern const void *const wardenapp_bound_names[];
 [[gnu::used]] const void *const wardenapp_bound_names[] = {
     address(&interfaces::ravk_get_software_list),
     address(&interfaces::ravk_softname_check_format),

@@ -7,8 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 "${APT[@]}" install -y --no-install-recommends \
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev \
   qtbase5-dev qtbase5-dev-tools libqt5test5 \
-  libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev libpugixml-dev \
+  libgtest-dev googletest libbenchmark-dev \
+  nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev \
   rpm dpkg-dev xz-utils zstd gzip file \
   make m4 checkpolicy semodule-utils selinux-policy-dev selinux-policy-default \
   policycoreutils selinux-utils libselinux1-dev \

@@ -20,16 +20,22 @@ struct Outcome {
 };
 
 // Runs the launcher with `env` added; stops it once `stopWhen` holds (or after
-// 20 s), else waits for it to end.
+// 20 s), else waits for it to end. `offscreen` chooses Qt's platform on the
+// command line; without it the launcher sees the environment alone.
 Outcome launch(const std::vector<std::string> &env, const ravktest::ScratchDir &dir,
-               const std::function<bool()> &stopWhen = nullptr) {
+               const std::function<bool()> &stopWhen = nullptr, bool offscreen = true) {
     const std::string errFile = dir.str() + "/stderr.txt";
     const pid_t pid = fork();
     if (pid == 0) {
         for (const std::string &e : env)
             putenv(const_cast<char *>(e.c_str()));
         freopen(errFile.c_str(), "w", stderr);
-        execl(RAVK_LAUNCHER, "vantoril", "-platform", "offscreen", static_cast<char *>(nullptr));
+        if (offscreen)
+            execl(RAVK_LAUNCHER, "vantoril", "-platform", "offscreen",
+                  static_cast<char *>(nullptr));
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            unsetenv(name);
+        execl(RAVK_LAUNCHER, "vantoril", static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -95,5 +101,14 @@ TEST(Launcher, MissingBoundPlatformNameStopsTheLoad) {
     EXPECT_EQ(out.status, 1);
     EXPECT_NE(out.err.find("vantoril: cannot load the application"), std::string::npos) << out.err;
     EXPECT_NE(out.err.find("ravk_system_version"), std::string::npos) << out.err;
+    EXPECT_EQ(ravktest::readFile(settings["LOGFILE"]).find("Vantoril Run"), std::string::npos);
+}
+
+TEST(Launcher, NoDisplayEndsWithOneLineAndStatusOne) {
+    ravktest::TempSettings settings;
+    const Outcome out = launch({}, settings.dir(), nullptr, false);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.err, "vantoril: no display (DISPLAY is not set); start it in a desktop session "
+                       "or with X forwarding\n");
     EXPECT_EQ(ravktest::readFile(settings["LOGFILE"]).find("Vantoril Run"), std::string::npos);
 }
