@@ -3,6 +3,7 @@
 // and the file contexts of awkward paths resolve to the intended types.
 #include "generatorfixture.h"
 
+#include <policybuild.h>
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
@@ -45,7 +46,6 @@ const std::vector<std::string> kTricky = {
 
 TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
     const fs::path scratch = settings.dir().path();
-    run({"sh", "-c", "bunzip2 -c /usr/share/selinux/default/base.pp.bz2 > base.pp"});
     for (const char *platform : {"Talvane", "Pellora", "Kestrune", "Kestrune-服务器"}) {
         SCOPED_TRACE(platform);
         mark();
@@ -89,8 +89,8 @@ TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
                                  {"DEBUG", "generateIfFcTe workflow Success. "}}));
 
         const std::string pp_file = dir + pp.sename + ".pp";
-        run({"semodule_link", "-o", "linked.lnk", "base.pp", RAVK_BASE_MODULE, pp_file});
-        run({"semodule_expand", "linked.lnk", "policy.bin"});
+        const auto linked = policytest::linkAndExpand({pp_file});
+        EXPECT_EQ(linked.status, 0) << linked.output;
 
         run({"semodule_unpackage", pp_file, "module.mod", "module.fc"});
         const std::string fc = (scratch / "module.fc").string();

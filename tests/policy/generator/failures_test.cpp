@@ -34,10 +34,13 @@ TEST_F(FailuresTest, TeFailureMidwayKeepsThePartialFile) {
     EXPECT_NE(te.find("默认域与防杀死域互相访问"), std::string::npos);
     EXPECT_EQ(te.find("配置管理对新安全软件有管理权限"), std::string::npos);
     EXPECT_EQ(pp.daemoncount, std::vector<std::string>{pp.selabel});
-    EXPECT_EQ(records(), (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
-                                              {"DEBUG", "generateFc workflow exec Success. "},
-                                              {"ERROR", "generateTe workflow ERROR"},
-                                              {"ERROR", "generateIfFcTe workflow ERROR"}}));
+    EXPECT_EQ(records(),
+              (std::vector<Record>{
+                  {"DEBUG", "QorCompilePP start workflow .... "},
+                  {"DEBUG", "generateFc workflow exec Success. "},
+                  {"ERROR", "generateTe failed: the description has no key process_status"},
+                  {"ERROR", "generateTe workflow ERROR"},
+                  {"ERROR", "generateIfFcTe workflow ERROR"}}));
 }
 
 TEST_F(FailuresTest, TextTheEncodingCannotHoldFailsTheTeStep) {
