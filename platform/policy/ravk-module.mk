@@ -42,8 +42,10 @@ else
 	@# system's policy store is never touched.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
 	bunzip2 -c '$(RAVK_DEBIAN_BASE)' > "$$t/base.pp"; \
-	if ! semodule_link -o "$$t/linked.lnk" "$$t/base.pp" $(RAVK_BASE_MODULE) $(RAVK_MODULES) || \
-	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin"; then \
+	if ! semodule_link -o "$$t/linked.lnk" "$$t/base.pp" $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
+	     > "$$t/check.log" 2>&1 || \
+	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin" >> "$$t/check.log" 2>&1; then \
+	  cat "$$t/check.log" >&2; \
 	  echo "$(RAVK_MODULES): does not link with the platform base policy" >&2; exit 1; \
 	fi
 endif
