@@ -106,4 +106,20 @@ TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
     }
 }
 
+// The longest names that the file-name limit lets through still build,
+// link and make their package: the limits refuse only what cannot work.
+TEST_F(BuildTest, LongestAcceptedNamesBuild) {
+    std::string softname = gentest::unique("long"), secpname = softname;
+    softname.resize(243, 's');
+    secpname.resize(250, 'p'); // <secpname>.secp: 255 bytes
+    const Value d = gentest::description(softname, secpname);
+    const Value none = Value::array();
+    QorCompilePP pp(d, "Pellora", none);
+    ASSERT_EQ(pp.sename.size() + 7, 255u); // <module>.mod.fc of the build
+    EXPECT_TRUE(pp.compile()) << ravktest::readFile(gentest::processLog());
+    const std::string package = "/root/" + pp.secpname + ".secp";
+    EXPECT_TRUE(fs::is_regular_file(package));
+    fs::remove(package);
+}
+
 } // namespace
