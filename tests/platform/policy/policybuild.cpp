@@ -1,5 +1,7 @@
 #include "policybuild.h"
 
+#include <testsupport.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <selinux/label.h>
@@ -80,6 +82,22 @@ fs::path debianBase(const fs::path &dir) {
         out.write(buf, n);
     archive_read_free(a);
     return target;
+}
+
+fs::path baseModule() {
+    return RAVK_BASE_MODULE;
+}
+
+Outcome linkAndExpand(const std::vector<fs::path> &modules) {
+    const ravktest::ScratchDir dir;
+    std::vector<std::string> link = {"semodule_link", "-o", "linked.lnk",
+                                     debianBase(dir.path()).string(), baseModule().string()};
+    for (const fs::path &m : modules)
+        link.push_back(fs::absolute(m).string());
+    const Outcome linked = run(link, dir.path());
+    if (linked.status != 0)
+        return linked;
+    return run({"semodule_expand", "linked.lnk", "policy.bin"}, dir.path());
 }
 
 std::string contextType(const fs::path &fc, const std::string &path, unsigned mode) {

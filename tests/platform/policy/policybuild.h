@@ -21,6 +21,16 @@ Outcome run(const std::vector<std::string> &argv, const std::filesystem::path &c
 // `dir`; the system's /etc/selinux is not touched.
 std::filesystem::path debianBase(const std::filesystem::path &dir);
 
+// The platform base module of the build tree (ravkbase.pp beside the
+// platform makefiles).
+std::filesystem::path baseModule();
+
+// Links `modules` (paths of .pp files) with Debian's base policy and the
+// platform base module (ravkbase.pp of the build tree), then expands the
+// result, all in a scratch folder of its own: the outcome of semodule_link
+// when it fails, else that of semodule_expand.
+Outcome linkAndExpand(const std::vector<std::filesystem::path> &modules);
+
 // The type that the file-context file `fc` gives `path` of the file kind
 // `mode` (S_IFREG, S_IFDIR), or "" when no line matches.
 std::string contextType(const std::filesystem::path &fc, const std::string &path, unsigned mode);
