@@ -83,6 +83,9 @@ public Q_SLOTS:
     void addmgzylabel(int state);
 
 private:
+    // Warning 2 and the backup path cleared: the end of a request that failed.
+    void endFailedRequest() noexcept;
+
     using Handler = void (FromMain::*)(int);
     void fillPathRows(QTableWidget *table, std::initializer_list<int> widths, const char *context,
                       const char *label, Handler handler, const ravk::Value &data, bool centred);

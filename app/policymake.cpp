@@ -91,5 +91,17 @@ void FromMain::policymake() try {
         tipwaring(2);
     protectdir = QString();
 } catch (...) {
+    // A failure that no step expects still ends the request visibly: its
+    // record, then the same warning and clearing as any failed request.
     wardenapp::recordFault(std::current_exception());
+    endFailedRequest();
+}
+
+void FromMain::endFailedRequest() noexcept {
+    try {
+        tipwaring(2);
+    } catch (...) {
+        wardenapp::recordFault(std::current_exception());
+    }
+    protectdir = QString();
 }

@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
   qtbase5-dev qtbase5-dev-tools libqt5test5 \
   libgtest-dev googletest libbenchmark-dev \
   nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev \
-  rpm dpkg-dev xz-utils zstd gzip file \
+  rpm dpkg-dev xz-utils zstd gzip bzip2 file \
   make m4 checkpolicy semodule-utils selinux-policy-dev selinux-policy-default \
   policycoreutils selinux-utils libselinux1-dev \
   python3 python3-openpyxl \

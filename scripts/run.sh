@@ -10,7 +10,6 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVK_TESTS=OFF
 cmake --build build-run -j"$(nproc)"
 cmake --install build-run
-install -d -m 0755 /opt/Vantoril /opt/Vantoril/log /opt/Vantoril/policy /opt/Vantoril/data
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display; starting under xvfb-run" >&2

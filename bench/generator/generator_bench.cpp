@@ -1,12 +1,19 @@
-// compile() end to end for products of 1, 100 and 5,000 executables with 50
-// sensitive-resource selections, split into writing the sources (.fc and
-// .te) and the policy build with the real platform makefile.
+// compile() end to end for products of 1, 100 and 5,000 executables with
+// every sensitive resource of the shipped catalogue's "Talvane" rows
+// selected, split into writing the sources (.fc and .te) and the policy
+// build with the real platform makefile (the build tree's, which finds the
+// platform base module beside it).
 //
 //   generator_bench --benchmark_filter=Sources   the writers alone
 //   generator_bench --benchmark_filter=Build     make and the hand-over alone
+//   generator_bench --benchmark_filter=Make      make alone: the module only
+//                                                (/0) or the default goal,
+//                                                module and link check (/1)
 //   generator_bench --benchmark_filter=Compile   the whole request
 #include <makepp.h>
 #include <qorcompilepp.h>
+#include <runcommand.h>
+#include <testsupport.h>
 
 #include <ravk/values.h>
 
@@ -24,58 +31,32 @@ using ravk::Value;
 
 namespace {
 
-constexpr int kSelections = 50;
+// The shipped catalogue's rows of the platform: real types of the base
+// policy, so the module links.
+const Value &catalogueRows() {
+    static const Value rows = [] {
+        std::ifstream in(RAVK_SHIPPED_CATALOGUE, std::ios::binary);
+        return Value::parse(in)["Talvane"];
+    }();
+    return rows;
+}
 
-// A scratch folder with settings pointing into it, for the whole run.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "rulesmith-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-        fs::create_directories(dir_ / "policy");
-        const std::string mk = std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.";
-        const Value settings = {{"LOGFILE", (dir_ / "bench.log").string()},
-                                {"ENCODING", "utf-8"},
-                                {"POLICYPATH", (dir_ / "policy").string() + "/"},
-                                {"JSONFILE", (dir_ / "mgzylabel.json").string()},
-                                {"MGZYFILE", (dir_ / "mgzy.json").string()},
-                                {"EXCELFILE", (dir_ / "mgzy.xlsx").string()},
-                                {"TVMAKEFILE", mk + "talvane"},
-                                {"PLMAKEFILE", mk + "pellora"},
-                                {"KSMAKEFILE", mk + "kestrune"},
-                                {"KSMAKEFILE_SERVER", mk + "kestrune-server"},
-                                {"VERSION", "QOR-bench"}};
-        write("settings.json", settings.dump());
-        Value rows = Value::array();
-        for (int i = 0; i < kSelections; ++i)
-            rows.push_back({std::to_string(i), "/etc/bench/" + std::to_string(i),
-                            i % 2 ? "文件" : "目录", "读写", label(i), "read getattr open"});
-        write("mgzy.json", Value({{"Talvane", rows}}).dump());
-        setenv("VANTORIL_SETTINGS", (dir_ / "settings.json").c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    static std::string label(int i) { return "bench_res_" + std::to_string(i) + "_t"; }
+const std::string kMakefile = std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.talvane";
 
-private:
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    fs::path dir_;
+// A scratch folder with settings pointing into it, for the whole run; the
+// catalogue is the shipped one.
+struct BenchSettings : ravktest::TempSettings {
+    BenchSettings() { set("MGZYFILE", RAVK_SHIPPED_CATALOGUE); }
 };
 
-Scratch &scratch() {
-    static Scratch s;
+BenchSettings &scratch() {
+    static BenchSettings s;
     return s;
 }
 
 // A product of `executables` executables, one in ten protected against
-// being killed, two protected directories, a backup directory and 50
-// selections.
+// being killed, two protected directories, a backup directory and every
+// resource of the catalogue selected.
 struct Product {
     explicit Product(int executables) {
         scratch();
@@ -97,9 +78,12 @@ struct Product {
         softdict["allowkillprocess"] = Value::array();
         softdict["softdir_protect"] = {"/opt/bench", "/opt/bench/share/"};
         mgzylabel = Value::array();
-        for (int i = 0; i < kSelections; ++i)
-            mgzylabel.push_back({{i % 2 ? "文件" : "目录", Scratch::label(i)},
-                                 {"mgzy", "/etc/bench/" + std::to_string(i)}});
+        for (const Value &row : catalogueRows()) {
+            Value entry = Value::object();
+            entry[row[2].get<std::string>()] = row[4];
+            entry["mgzy"] = row[1];
+            mgzylabel.push_back(entry);
+        }
     }
     ~Product() {
         std::error_code ec;
@@ -130,8 +114,27 @@ void BM_Build(benchmark::State &state) {
         MakePP pp(product.softdict, "Talvane", product.mgzylabel);
         writeSources(pp);
         state.ResumeTiming();
-        if (pp.compilePP(std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.talvane") != true)
+        if (pp.compilePP(kMakefile) != true)
             state.SkipWithError("the build failed");
+    }
+}
+
+// The platform makefile in the work directory of a freshly written module:
+// the module alone (its .pp as the goal), or the default goal, which adds
+// the link and expand check against the base policy.
+void BM_Make(benchmark::State &state) {
+    const Product product(100);
+    const bool check = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakePP pp(product.softdict, "Talvane", product.mgzylabel);
+        writeSources(pp);
+        std::vector<std::string> argv = {"make", "-f", kMakefile};
+        if (!check)
+            argv.push_back(pp.sename + ".pp");
+        state.ResumeTiming();
+        if (runCommand(argv, pp.policydir).status != 0)
+            state.SkipWithError("make failed");
     }
 }
 
@@ -151,6 +154,13 @@ BENCHMARK(BM_Sources)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_Build)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Make)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Compile)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,13 +1,24 @@
 # Common part of the platform's policy makefiles: builds the policy modules
 # whose sources (*.te, *.fc) lie in the current directory with Debian's
 # policy development Makefile (selinux-policy-dev) and the platform's own
-# base-policy interfaces (ravk_base.if beside this file).
+# base-policy interfaces (ravk_base.if beside this file), then checks that
+# the modules link and expand with the platform's base policy.
 #
 # Run as "make -f <platform makefile>" in the module's directory; the default
-# goal builds <module>.pp for every <module>.te there.
+# goal builds <module>.pp for every <module>.te there and fails when one of
+# them could not be installed.
 
 RAVK_POLICY_DIR := $(dir $(lastword $(MAKEFILE_LIST)))
 RAVK_MODULES := $(patsubst %.te,%.pp,$(sort $(wildcard *.te)))
+
+# The platform's base policy: Debian's base module and the platform base
+# module, which is installed beside these makefiles. Only the build of the
+# platform base module itself sets RAVK_BASE_MODULE (empty) on the command
+# line; the environment cannot switch the check off.
+RAVK_DEBIAN_BASE := /usr/share/selinux/default/base.pp.bz2
+ifneq ($(origin RAVK_BASE_MODULE),command line)
+RAVK_BASE_MODULE := $(RAVK_POLICY_DIR)ravkbase.pp
+endif
 
 # Debian's Makefile reads NAME and TYPE from the environment and from
 # /etc/selinux/config; the platform's modules are always MCS modules built
@@ -24,6 +35,19 @@ override local_layers :=
 modules: $(RAVK_MODULES)
 ifeq ($(RAVK_MODULES),)
 	@echo "no policy module source (*.te) in $(CURDIR)" >&2; exit 1
+else
+	@# Linked and expanded in a private temporary folder: a module whose
+	@# requirements the base policy does not meet, or that breaks one of its
+	@# neverallow rules, fails here and not on the target machine. The
+	@# system's policy store is never touched.
+	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
+	bunzip2 -c '$(RAVK_DEBIAN_BASE)' > "$$t/base.pp"; \
+	if ! semodule_link -o "$$t/linked.lnk" "$$t/base.pp" $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
+	     > "$$t/check.log" 2>&1 || \
+	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin" >> "$$t/check.log" 2>&1; then \
+	  cat "$$t/check.log" >&2; \
+	  echo "$(RAVK_MODULES): does not link with the platform base policy" >&2; exit 1; \
+	fi
 endif
 
 include /usr/share/selinux/devel/Makefile

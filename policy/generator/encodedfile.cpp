@@ -1,29 +1,34 @@
 #include "encodedfile.h"
 
+#include "workdir.h"
+
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 EncodedFile::EncodedFile(const std::string &path, const std::string &encoding)
     : path_(path), cd_(iconv_open(encoding.c_str(), "UTF-8")) {
     if (cd_ == reinterpret_cast<iconv_t>(-1))
         throw std::invalid_argument("unknown encoding: " + encoding);
-    out_.open(path, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        const int err = errno;
+    try {
+        fd_ = workdir::createPrivateFile(path);
+    } catch (...) {
         iconv_close(cd_);
-        throw std::system_error(err, std::generic_category(), "cannot open " + path);
+        throw;
     }
 }
 
 EncodedFile::~EncodedFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
     iconv_close(cd_);
 }
 
 void EncodedFile::put(const char *data, std::size_t size) {
-    out_.write(data, static_cast<std::streamsize>(size));
-    if (!out_)
-        throw std::system_error(EIO, std::generic_category(), "cannot write " + path_);
+    if (fd_ < 0)
+        throw std::logic_error("write after close: " + path_);
+    workdir::writeAll(fd_, data, size, path_);
 }
 
 // One conversion pass into `out`; `in` null ends the shift state. The state
@@ -58,7 +63,8 @@ void EncodedFile::close() {
     std::string reset;
     convert(nullptr, nullptr, reset);
     put(reset.data(), reset.size());
-    out_.close();
-    if (!out_)
-        throw std::system_error(EIO, std::generic_category(), "cannot close " + path_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot close " + path_);
 }

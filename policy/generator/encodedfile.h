@@ -1,18 +1,18 @@
 // A text file written in a named character encoding (glibc iconv). Texts are
 // given in UTF-8; an unknown encoding name or a character the encoding
-// cannot represent is an error, never a silent substitute.
+// cannot represent is an error, never a silent substitute. The file is
+// private to its owner (0600) and never opened through a symbolic link.
 #pragma once
 
 #include <iconv.h>
 
-#include <fstream>
 #include <string>
 
 class EncodedFile {
 public:
     // Creates or empties `path`. Throws std::invalid_argument for an unknown
-    // encoding (before the file is touched), std::system_error when the file
-    // cannot be opened.
+    // encoding (before the file is touched), std::system_error naming the
+    // cause when the file cannot be opened.
     EncodedFile(const std::string &path, const std::string &encoding);
     ~EncodedFile();
     EncodedFile(const EncodedFile &) = delete;
@@ -32,5 +32,5 @@ private:
 
     std::string path_;
     iconv_t cd_;
-    std::ofstream out_;
+    int fd_ = -1;
 };

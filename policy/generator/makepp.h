@@ -52,7 +52,7 @@ public:
     std::string system;
 
 private:
-    bool inputIsSafe() const;
+    std::string refusal() const;
     void writeFcEntries(EncodedFile &fc);
     void writeTeFrame(EncodedFile &te);
     void writeTeInterfaceCalls(EncodedFile &te);

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 
 using namespace generator;
 namespace fs = std::filesystem;
@@ -44,15 +45,19 @@ bool madeSince(const std::string &path, const FileStamp &before) {
 }
 
 // Removes the build's scratch directory and moves the platform's JSON file
-// into the work directory; none of the outcomes stops the step. The JSON
-// file is deleted only once it has been copied, so it is never lost.
+// into the work directory. A scratch directory that stays does not stop the
+// step; a JSON file that cannot be copied whole does, and is kept at
+// JSONFILE: a package without it, or with half of it, is no package. The
+// build's products are made private like the sources.
 void tidy(const std::string &policydir) {
     workdir::removeDirectory(policydir + "tmp");
+    workdir::makeFilesPrivate(policydir);
     const fs::path json = settings::JSONFILE();
     std::error_code ec;
-    if (fs::copy_file(json, fs::path(policydir) / json.filename(),
-                      fs::copy_options::overwrite_existing, ec))
-        fs::remove(json, ec);
+    if (!fs::exists(fs::symlink_status(json, ec)))
+        return;
+    workdir::copyInto(json.string(), policydir, json.filename().string());
+    fs::remove(json, ec);
 }
 
 } // namespace
@@ -109,7 +114,13 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
         journal::log("compilePP start secp tar package .... ");
         const ravk::Value scontext_dict = packageDescriptor();
         interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
-        tidy(policydir);
+        try {
+            tidy(policydir);
+        } catch (const std::system_error &e) {
+            journal::errorlog(std::string("compilePP cannot tidy the work directory: ") + e.what());
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
 
         // Success only with a package that this request made: a missing file
         // or one left by an earlier request must not be announced.

@@ -3,6 +3,7 @@
 #include "encodedfile.h"
 #include "lists.h"
 #include "makepp.h"
+#include "tepieces.h"
 #include "workdir.h"
 
 #include <interfaces.h>
@@ -10,12 +11,19 @@
 #include <settings.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace fs = std::filesystem;
+using generator::isRequireKind;
+using generator::labelText;
 
 namespace {
+
+// Where packages lie, old and new.
+const std::string kPackageDir = "/root/";
 
 // A setting the component lacks is a fault of the installation, not a
 // missing description key: it must not turn into the step's false result.
@@ -46,32 +54,77 @@ bool listIsOneLine(const ravk::Value &softdict, const char *key) {
     });
 }
 
+// A work directory that a failed removal left in place: the removal's
+// cause is the real one, not "File exists".
+void makeWorkDirectory(const std::string &dir, const std::error_code &removal) {
+    try {
+        workdir::makeDirectory(dir);
+    } catch (const std::system_error &e) {
+        if (removal && e.code() == std::errc::file_exists)
+            throw std::system_error(removal, "cannot remove the old work directory " + dir);
+        throw;
+    }
+}
+
+// The longest name that the platform's build makes from the module name
+// (Debian's policy Makefile writes tmp/<module>.mod.fc).
+const std::string kLongestBuildSuffix = ".mod.fc";
+
 } // namespace
 
-// Names and paths come from the package and the vendor: a name must stay one
-// path segment (the work directory is removed recursively) and a path must
-// stay one line of the source.
-bool MakePP::inputIsSafe() const {
-    if (!workdir::isSegment(ravk::text(ravk::at(softdict, "softname"))) ||
-        !workdir::liesDirectlyInside(policydir, setting(settings::POLICYPATH), secpname))
-        return false;
+// Names and paths come from the package and the vendor. Every reason to
+// refuse the request is found here, before anything is removed or created:
+// the module and type names must be SELinux names, the package name must
+// stay one folder of POLICYPATH (the work directory is removed recursively),
+// every file the request makes must fit the system's name and path limits,
+// and a path must stay one line of the source. Answers why the request is
+// refused, or nothing.
+std::string MakePP::refusal() const {
+    if (!workdir::isIdentifier(sename))
+        return "the module name \"" + sename + "\" is no SELinux name";
+    const std::string base = setting(settings::POLICYPATH);
+    if (!workdir::liesDirectlyInside(policydir, base, secpname))
+        return "the package name \"" + secpname + "\" names no folder of its own in " + base;
+
+    const std::string built = sename + kLongestBuildSuffix;
+    const std::string package = secpname + ".secp";
+    for (const std::string *name : {&secpname, &package, &built})
+        if (name->size() > NAME_MAX)
+            return "the file name \"" + *name + "\" is longer than " + std::to_string(NAME_MAX) +
+                   " bytes";
+    for (const std::string &path : {policydir + "tmp/" + built, kPackageDir + package})
+        if (path.size() >= PATH_MAX)
+            return "the path \"" + path + "\" is longer than " + std::to_string(PATH_MAX - 1) +
+                   " bytes";
+
+    if (mgzylabel.is_array())
+        for (const auto &entry : mgzylabel)
+            if (entry.is_object())
+                for (const auto &[key, value] : entry.items())
+                    if (isRequireKind(key) && !workdir::isIdentifier(labelText(value)))
+                        return "the type label \"" + labelText(value) +
+                               "\" of a selection is no SELinux name";
+
     const auto backup = softdict.find("protect_dir");
     if (backup != softdict.end() && backup->is_string() &&
         !workdir::isOneLine(backup->get_ref<const std::string &>()))
-        return false;
-    return listIsOneLine(softdict, "prkillprocess") && listIsOneLine(softdict, "execprocess") &&
-           listIsOneLine(softdict, "softdir_protect");
+        return "the backup path holds a line break or NUL";
+    for (const char *key : {"prkillprocess", "execprocess", "softdir_protect"})
+        if (!listIsOneLine(softdict, key))
+            return std::string("a path of ") + key + " holds a line break or NUL";
+    return {};
 }
 
 bool MakePP::generateFc() {
     try {
-        if (inputIsSafe()) {
-            workdir::removeDirectory(policydir);
-            const std::string oldPackage = "/root/" + sename + ".secp";
+        const std::string refused = refusal();
+        if (refused.empty()) {
+            const std::error_code removal = workdir::removeDirectory(policydir);
+            const std::string oldPackage = kPackageDir + sename + ".secp";
             std::error_code ec;
             if (fs::is_regular_file(oldPackage, ec))
                 fs::remove(oldPackage);
-            workdir::makeDirectory(policydir);
+            makeWorkDirectory(policydir, removal);
             const std::string path = policydir + ravk::text(policy_files["fc"]);
             EncodedFile fc(path, setting(settings::ENCODING));
             writeFcEntries(fc);
@@ -80,6 +133,7 @@ bool MakePP::generateFc() {
             journal::log("generateFc workflow exec Success. ");
             return true;
         }
+        journal::errorlog("generateFc refused the request: " + refused);
     } catch (const ravk::KeyError &) {
     }
     journal::errorlog("generateFc workflow exec ERROR. ");

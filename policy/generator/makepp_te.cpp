@@ -14,11 +14,6 @@ using namespace generator;
 
 namespace {
 
-bool isRequireKind(const std::string &key) {
-    const auto &kinds = rulepatterns::TE_REQUIRE_CLASS_NAME;
-    return std::find(kinds.begin(), kinds.end(), key) != kinds.end();
-}
-
 // The type labels of the selections whose kind is one of the six object
 // kinds, in selection order, repeats kept.
 std::vector<std::string> selectedTypeLabels(const ravk::Value &mgzylabel) {
@@ -42,7 +37,10 @@ bool MakePP::generateTe() {
         te.close();
         journal::log("generateTe workflow Success");
         return true;
-    } catch (const std::exception &) {
+    } catch (const ravk::KeyError &e) {
+        journal::errorlog("generateTe failed: the description has no key " + e.key());
+    } catch (const std::exception &e) {
+        journal::errorlog(std::string("generateTe failed: ") + e.what());
     }
     journal::errorlog("generateTe workflow ERROR");
     return false;
@@ -94,8 +92,14 @@ void MakePP::writeTeFrame(EncodedFile &te) {
     }
     typeLine(te, "policy_type1", selabel);
     daemoncount.push_back(selabel);
-    for (const auto &x : distinct(addfclabel))
+    const std::vector<std::string> entryTypes = distinct(addfclabel);
+    for (const auto &x : entryTypes)
         typeLine(te, "policy_type1", x);
+    // The main domain's interface calls name its entry type in every module;
+    // a product with no ordinary executable declares it all the same (no
+    // file carries it), so that the module links.
+    if (std::find(entryTypes.begin(), entryTypes.end(), selabel_exec_t) == entryTypes.end())
+        typeLine(te, "policy_type1", selabel_exec_t);
     if (!softdir_protect.empty())
         typeLine(te, "policy_type1", selabel_protect_t);
     if (!softdir_private.empty())

@@ -6,10 +6,18 @@
 
 #include <interfaces.h>
 #include <ravk/values.h>
+#include <rulepatterns.h>
 
+#include <algorithm>
 #include <string>
 
 namespace generator {
+
+// One of the six object kinds whose selections name a type.
+inline bool isRequireKind(const std::string &key) {
+    const auto &kinds = rulepatterns::TE_REQUIRE_CLASS_NAME;
+    return std::find(kinds.begin(), kinds.end(), key) != kinds.end();
+}
 
 // The text of a selection's type label.
 inline std::string labelText(const ravk::Value &v) {

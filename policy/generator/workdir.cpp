@@ -1,13 +1,30 @@
 #include "workdir.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace workdir {
+namespace {
+
+[[noreturn]] void fail(const std::string &what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Closes a descriptor when the scope ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
 
 bool isSegment(const std::string &name) {
     return name != "." && name != ".." && isOneLine(name) && name.find('/') == std::string::npos;
@@ -17,12 +34,24 @@ bool isOneLine(const std::string &path) {
     return path.find_first_of(std::string("\n\r\0", 3)) == std::string::npos;
 }
 
+bool isIdentifier(const std::string &name) {
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (name.empty() || !letter(name.front()))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
 bool liesDirectlyInside(const std::string &dir, const std::string &base, const std::string &name) {
     return !name.empty() && isSegment(name) && !base.empty() && base.back() == '/' &&
            dir == base + name + "/";
 }
 
-void removeDirectory(const std::string &path) {
+std::error_code removeDirectory(const std::string &path) {
     // A trailing "/" would make the system resolve a link of that name, so
     // the test and the removal take the path without it. remove_all itself
     // removes links inside the tree instead of following them.
@@ -32,11 +61,88 @@ void removeDirectory(const std::string &path) {
     std::error_code ec;
     if (fs::symlink_status(entry, ec).type() == fs::file_type::directory)
         fs::remove_all(entry, ec);
+    return ec;
 }
 
 void makeDirectory(const std::string &path) {
-    if (::mkdir(path.c_str(), 0777) != 0)
-        throw std::system_error(errno, std::generic_category(), "cannot create " + path);
+    if (::mkdir(path.c_str(), 0700) != 0)
+        fail("cannot create " + path);
+    // The umask may have taken bits that the owner needs.
+    if (::chmod(path.c_str(), 0700) != 0)
+        fail("cannot set the mode of " + path);
+}
+
+int createPrivateFile(const std::string &path) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail("cannot open " + path);
+    if (::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw std::system_error(err, std::generic_category(), "cannot set the mode of " + path);
+    }
+    return fd;
+}
+
+void writeAll(int fd, const char *data, std::size_t size, const std::string &path) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            fail("cannot write " + path);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void makeFilesPrivate(const std::string &dir) {
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file(ec) || e.is_symlink(ec))
+            continue;
+        const Descriptor file{::open(e.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+        if (file.fd < 0 || ::fchmod(file.fd, 0600) != 0)
+            fail("cannot set the mode of " + e.path().string());
+    }
+}
+
+void copyInto(const std::string &from, const std::string &dir, const std::string &name) {
+    const Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        fail("cannot read " + from);
+    std::string temp = dir + "." + name + ".XXXXXX";
+    Descriptor out{::mkostemp(temp.data(), O_CLOEXEC)};
+    if (out.fd < 0)
+        fail("cannot create a file in " + dir);
+    try {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(in.fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail("cannot read " + from);
+            if (n == 0)
+                break;
+            writeAll(out.fd, buf, static_cast<std::size_t>(n), dir + name);
+        }
+        if (::fsync(out.fd) != 0)
+            fail("cannot write " + dir + name);
+        const int fd = out.fd;
+        out.fd = -1;
+        if (::close(fd) != 0)
+            fail("cannot write " + dir + name);
+        if (::rename(temp.c_str(), (dir + name).c_str()) != 0)
+            fail("cannot replace " + dir + name);
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
 }
 
 } // namespace workdir

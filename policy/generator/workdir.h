@@ -1,9 +1,12 @@
 // File-system work on the request's work directory. Package and vendor names
 // come from outside, so nothing here follows a symbolic link or lets a name
-// reach outside the directory it is meant for.
+// reach outside the directory it is meant for. What the request writes is
+// private to its owner whatever the process umask: the directory 0700, the
+// files 0600.
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace workdir {
 
@@ -15,17 +18,39 @@ bool isSegment(const std::string &name);
 // feed, carriage return or NUL.
 bool isOneLine(const std::string &path);
 
+// An SELinux name: a letter or "_", then letters, digits and "_".
+bool isIdentifier(const std::string &name);
+
 // True when `dir` is `base` + `name` + "/" with `base` ending in "/" and
 // `name` a segment: the directory lies directly inside `base`.
 bool liesDirectlyInside(const std::string &dir, const std::string &base, const std::string &name);
 
 // Removes `path` with everything under it when it is a real directory (a
 // symbolic link is left alone, and links inside are removed, not followed).
-// The outcome is not reported.
-void removeDirectory(const std::string &path);
+// Answers the error that kept it from going, if any.
+std::error_code removeDirectory(const std::string &path);
 
-// Creates the one directory level `path`; std::system_error when it cannot,
-// also when something of that name exists.
+// Creates the one directory level `path` with mode 0700; std::system_error
+// naming the cause when it cannot, also when something of that name exists.
 void makeDirectory(const std::string &path);
+
+// Opens a new file `path` for writing with mode 0600, never through a
+// symbolic link; std::system_error naming the cause when it cannot. Answers
+// the descriptor.
+int createPrivateFile(const std::string &path);
+
+// Writes all of `data` to `fd`; std::system_error naming `path` and the cause.
+void writeAll(int fd, const char *data, std::size_t size, const std::string &path);
+
+// Gives every regular file directly inside `dir` mode 0600 (links are left
+// alone): the build's products are made with the process umask.
+void makeFilesPrivate(const std::string &dir);
+
+// Copies the regular file `from` into `dir` under `name`: written whole to a
+// temporary file of its own there, synced and renamed into place, so a link
+// or file standing at the destination is replaced, never written through,
+// and a copy that fails part-way leaves nothing. std::system_error naming the
+// cause on failure.
+void copyInto(const std::string &from, const std::string &dir, const std::string &name);
 
 } // namespace workdir

@@ -229,60 +229,74 @@ private Q_SLOTS:
         QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
     }
 
-    void backupPathKeptWhenTheRequestStops() {
+    void backupPathKeptWhenTheCheckStopsTheRequest() {
         fillAll();
         mw_->protectdir = QStringLiteral("/var/backup/");
         ModalAnswerer answer;
         mw_->comboBox_software_type->setCurrentIndex(0); // the check fails
         mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts(), QStringList{"未选择软件类型! "});
         QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
-        mw_->comboBox_software_type->setCurrentIndex(1);
-        fake::compileAnswer.reset(); // the generator fails unexpectedly
-        LogWatch log(settings_["LOGFILE"]);
-        mw_->pushButton_complete->click();
-        QCOMPARE(answer.seen.size(), 1);
-        QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
-        QCOMPARE(log.count(" ERROR "), 1);
-        QVERIFY(log.has("policymake ended by an unexpected error: generator failed"));
     }
 
-    // The request's own reading of the package gives nothing usable: it ends
-    // with one fault record, no box and the backup path kept.
-    void unusableFreshMapEndsTheRequest_data() {
+    // A failure that no step expects ends the request as a failed one: its
+    // fault record first, then warning 2, and the backup path cleared. The
+    // generator failing unexpectedly, and the request's own reading of the
+    // package giving nothing usable, are such failures.
+    void unexpectedFailureEndsWithWarningTwo_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("no map") << "";
-        QTest::newRow("short package pair") << "software_packname";
-        QTest::newRow("short version pair") << "software_ver";
-        QTest::newRow("no secsoft") << "secsoft";
-        QTest::newRow("no soft_noexec_file") << "soft_noexec_file";
+        QTest::addColumn<QString>("record");
+        QTest::newRow("generator throws") << "generator"
+                                          << "generator failed";
+        QTest::newRow("no map") << ""
+                                << "";
+        QTest::newRow("short package pair") << "software_packname"
+                                            << "";
+        QTest::newRow("short version pair") << "software_ver"
+                                            << "";
+        QTest::newRow("no secsoft") << "secsoft"
+                                    << "";
+        QTest::newRow("no soft_noexec_file") << "soft_noexec_file"
+                                             << "";
     }
-    void unusableFreshMapEndsTheRequest() {
+    void unexpectedFailureEndsWithWarningTwo() {
         QFETCH(QString, fault);
+        QFETCH(QString, record);
         fillAll();
         const std::string key = fault.toStdString();
-        fake::reader = [key](const std::string &, const std::string &) {
-            ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
-            if (fake::reads.size() == 1) // the input check's reading is fine
+        const bool generator = key == "generator";
+        if (generator) {
+            fake::compileAnswer.reset(); // the generator throws
+        } else {
+            fake::reader = [key](const std::string &, const std::string &) {
+                ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
+                if (fake::reads.size() == 1) // the input check's reading is fine
+                    return std::optional<ravk::Value>(map);
+                if (key.empty())
+                    return std::optional<ravk::Value>();
+                if (key.rfind("software_", 0) == 0)
+                    map[key] = texts({"foo"});
+                else
+                    map.erase(key);
                 return std::optional<ravk::Value>(map);
-            if (key.empty())
-                return std::optional<ravk::Value>();
-            if (key.rfind("software_", 0) == 0)
-                map[key] = texts({"foo"});
-            else
-                map.erase(key);
-            return std::optional<ravk::Value>(map);
-        };
+            };
+        }
         mw_->protectdir = QStringLiteral("/var/b/");
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
+        bool recordedFirst = false;
+        answer.whileOpen = [&](QMessageBox *) {
+            recordedFirst =
+                log.has("policymake ended by an unexpected error: " + record.toStdString());
+        };
         mw_->pushButton_complete->click();
         QCOMPARE(fake::reads.size(), std::size_t(2));
-        QVERIFY(answer.seen.isEmpty());
-        QVERIFY(fake::softdicts.empty());
-        QCOMPARE(mw_->protectdir, QStringLiteral("/var/b/"));
-        QVERIFY(!log.has("Start rulesmith"));
+        QCOMPARE(answer.texts(), QStringList{"SE策略编译失败!"});
+        QVERIFY(recordedFirst);
+        QCOMPARE(fake::softdicts.size(), std::size_t(generator ? 1 : 0));
+        QVERIFY(mw_->protectdir.isEmpty());
+        QCOMPARE(log.has("Start rulesmith"), generator);
         QCOMPARE(log.count(" ERROR "), 1);
-        QVERIFY(log.has("policymake ended by an unexpected error"));
     }
 };
 

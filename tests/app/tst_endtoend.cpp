@@ -114,6 +114,24 @@ private Q_SLOTS:
         const fs::path workdir = fs::path(settings_["POLICYPATH"]) / secpname.toStdString();
         QVERIFY(fs::is_regular_file(workdir / "ravk_acme_e2efoo.pp"));
         QVERIFY(mw.protectdir.isEmpty());
+
+        // A request that fails where no step expects it (the work
+        // directory's parent is gone) ends with its record naming the cause,
+        // then warning 2, and the backup path cleared.
+        fs::remove(secp);
+        mw.fromprotect->submitButton_package->click();
+        settings_.set("POLICYPATH", (work_.path() / "gone" / "policy").string() + "/");
+        LogWatch log(settings_["LOGFILE"]);
+        bool recordedFirst = false;
+        answer.whileOpen = [&](QMessageBox *) {
+            recordedFirst = log.has("policymake ended by an unexpected error: cannot create") &&
+                            log.has("No such file or directory");
+        };
+        mw.pushButton_complete->click();
+        QCOMPARE(answer.texts().last(), QStringLiteral("SE策略编译失败!"));
+        QVERIFY(recordedFirst);
+        QVERIFY(mw.protectdir.isEmpty());
+        QVERIFY(!fs::exists(secp));
     }
 };
 

@@ -35,6 +35,8 @@ public:
     void erase(const std::string &name);
     const ScratchDir &dir() const { return dir_; }
     const ravk::Value &values() const { return values_; }
+    // The settings file that VANTORIL_SETTINGS names.
+    const std::string &file() const { return file_; }
     std::string operator[](const std::string &name) const;
 
 private:

@@ -3,7 +3,9 @@
 #include "jsonfile.h"
 #include "policy_text.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -79,7 +81,7 @@ std::string ravk_generate_ravk_fc(const Value &kwargs) {
 void ravk_fc_file_repeat_check(const std::string &fcfile) {
     std::ifstream in(fcfile, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + fcfile);
+        throw std::runtime_error("cannot read " + fcfile + ": " + std::strerror(errno));
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     in.close();
 

@@ -4,6 +4,8 @@
 #include <settings.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -53,8 +55,11 @@ std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform, const std
     const std::string file = settings::MGZYFILE();
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read the sensitive-resource catalogue " + file);
+        throw std::runtime_error("cannot read the sensitive-resource catalogue " + file + ": " +
+                                 std::strerror(errno));
     const Value catalogue = Value::parse(in, nullptr, false);
+    if (catalogue.is_discarded())
+        throw std::runtime_error("the sensitive-resource catalogue " + file + " is no JSON");
     if (!catalogue.is_object() || !catalogue.contains(platform) || !catalogue[platform].is_array())
         throw std::runtime_error("the sensitive-resource catalogue has no rows for " + platform);
 

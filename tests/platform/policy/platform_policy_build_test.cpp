@@ -220,9 +220,9 @@ TEST_P(PlatformBuild, BuildsLinksAndLabelsTrickyPaths) {
     EXPECT_FALSE(fs::exists(work / "stray.pp"));
     EXPECT_FALSE(fs::exists(work / "sub" / "stray.if"));
 
-    const auto linked = run(
-        {"semodule_link", "-o", "linked.lnk", base->string(), RAVK_BASE_MODULE, kModule + ".pp"},
-        work);
+    const auto linked = run({"semodule_link", "-o", "linked.lnk", base->string(),
+                             policytest::baseModule().string(), kModule + ".pp"},
+                            work);
     ASSERT_EQ(linked.status, 0) << linked.output;
     const auto expanded = run({"semodule_expand", "linked.lnk", "policy.bin"}, work);
     ASSERT_EQ(expanded.status, 0) << expanded.output;
@@ -252,6 +252,36 @@ INSTANTIATE_TEST_SUITE_P(EachPlatform, PlatformBuild,
                                            std::pair{"KSMAKEFILE", "Kestrune"},
                                            std::pair{"KSMAKEFILE_SERVER", "Kestrune-服务器"}),
                          [](const auto &info) { return std::string(info.param.first); });
+
+// A module that builds but could not be installed fails the build: one
+// that names a type no base policy declares (it does not link), and one that
+// breaks a neverallow rule of Debian's base policy (it does not expand).
+TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
+    const std::pair<const char *, const char *> modules[] = {
+        {"missing_type", "require { type ravk_nosuch_exec_t; }\n"
+                         "type ravk_missing_type_t;\n"
+                         "allow ravk_missing_type_t ravk_nosuch_exec_t:file read;\n"},
+        {"neverallow", "require { type shadow_t; class file { read }; }\n"
+                       "type ravk_neverallow_t;\n"
+                       "domain_type(ravk_neverallow_t)\n"
+                       "allow ravk_neverallow_t shadow_t:file read;\n"},
+    };
+    for (const auto &[name, rules] : modules) {
+        SCOPED_TRACE(name);
+        ravktest::TempSettings settings;
+        const fs::path work = settings.dir().path();
+        const std::string module = std::string("ravk_") + name;
+        ravktest::writeFile(work / (module + ".te"),
+                            "policy_module(" + module + ", 1.0.0)\n" + rules);
+        ravktest::writeFile(work / (module + ".fc"), "");
+        const auto built = run({"make", "-f", settings["TVMAKEFILE"]}, work);
+        EXPECT_TRUE(fs::is_regular_file(work / (module + ".pp"))) << built.output;
+        EXPECT_NE(built.status, 0) << built.output;
+        EXPECT_NE(built.output.find("does not link with the platform base policy"),
+                  std::string::npos)
+            << built.output;
+    }
+}
 
 TEST(PlatformMakefile, FailsWithoutAModuleSource) {
     ravktest::TempSettings settings;

@@ -3,6 +3,7 @@
 // and the file contexts of awkward paths resolve to the intended types.
 #include "generatorfixture.h"
 
+#include <policybuild.h>
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
@@ -45,7 +46,6 @@ const std::vector<std::string> kTricky = {
 
 TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
     const fs::path scratch = settings.dir().path();
-    run({"sh", "-c", "bunzip2 -c /usr/share/selinux/default/base.pp.bz2 > base.pp"});
     for (const char *platform : {"Talvane", "Pellora", "Kestrune", "Kestrune-服务器"}) {
         SCOPED_TRACE(platform);
         mark();
@@ -89,8 +89,8 @@ TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
                                  {"DEBUG", "generateIfFcTe workflow Success. "}}));
 
         const std::string pp_file = dir + pp.sename + ".pp";
-        run({"semodule_link", "-o", "linked.lnk", "base.pp", RAVK_BASE_MODULE, pp_file});
-        run({"semodule_expand", "linked.lnk", "policy.bin"});
+        const auto linked = policytest::linkAndExpand({pp_file});
+        EXPECT_EQ(linked.status, 0) << linked.output;
 
         run({"semodule_unpackage", pp_file, "module.mod", "module.fc"});
         const std::string fc = (scratch / "module.fc").string();
@@ -104,6 +104,22 @@ TEST_F(BuildTest, EachPlatformBuildsLinksAndPackagesItsModule) {
         EXPECT_EQ(typeOf(fc, "/opt/tricky/share.d/x"), pp.selabel_protect_t);
         EXPECT_EQ(typeOf(fc, "/opt/tricky/sharexd"), "<none>");
     }
+}
+
+// The longest names that the file-name limit lets through still build,
+// link and make their package: the limits refuse only what cannot work.
+TEST_F(BuildTest, LongestAcceptedNamesBuild) {
+    std::string softname = gentest::unique("long"), secpname = softname;
+    softname.resize(243, 's');
+    secpname.resize(250, 'p'); // <secpname>.secp: 255 bytes
+    const Value d = gentest::description(softname, secpname);
+    const Value none = Value::array();
+    QorCompilePP pp(d, "Pellora", none);
+    ASSERT_EQ(pp.sename.size() + 7, 255u); // <module>.mod.fc of the build
+    EXPECT_TRUE(pp.compile()) << ravktest::readFile(gentest::processLog());
+    const std::string package = "/root/" + pp.secpname + ".secp";
+    EXPECT_TRUE(fs::is_regular_file(package));
+    fs::remove(package);
 }
 
 } // namespace

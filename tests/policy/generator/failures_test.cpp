@@ -3,6 +3,7 @@
 
 #include <makepp.h>
 #include <qorcompilepp.h>
+#include <runcommand.h>
 
 #include <filesystem>
 
@@ -34,10 +35,13 @@ TEST_F(FailuresTest, TeFailureMidwayKeepsThePartialFile) {
     EXPECT_NE(te.find("默认域与防杀死域互相访问"), std::string::npos);
     EXPECT_EQ(te.find("配置管理对新安全软件有管理权限"), std::string::npos);
     EXPECT_EQ(pp.daemoncount, std::vector<std::string>{pp.selabel});
-    EXPECT_EQ(records(), (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
-                                              {"DEBUG", "generateFc workflow exec Success. "},
-                                              {"ERROR", "generateTe workflow ERROR"},
-                                              {"ERROR", "generateIfFcTe workflow ERROR"}}));
+    EXPECT_EQ(records(),
+              (std::vector<Record>{
+                  {"DEBUG", "QorCompilePP start workflow .... "},
+                  {"DEBUG", "generateFc workflow exec Success. "},
+                  {"ERROR", "generateTe failed: the description has no key process_status"},
+                  {"ERROR", "generateTe workflow ERROR"},
+                  {"ERROR", "generateIfFcTe workflow ERROR"}}));
 }
 
 TEST_F(FailuresTest, TextTheEncodingCannotHoldFailsTheTeStep) {
@@ -128,6 +132,51 @@ TEST_F(FailuresTest, SelectionsOfTheWrongKindFailTheTeStep) {
         MakePP pp(d, "Pellora", selections);
         ASSERT_TRUE(pp.generateFc());
         EXPECT_FALSE(pp.generateTe()) << selections.dump();
+    }
+}
+
+// Failure records name the real cause: the system's reason and the file.
+TEST_F(FailuresTest, UnreadableCatalogueIsNamedInTheLog) {
+    settings.set("MGZYFILE", settings.dir().str() + "/absent.json");
+    const Value d = gentest::description("cat", "cat");
+    const Value selections =
+        Value::array({gentest::selection("文件", "etc_runtime_t", "/etc/motd")});
+    MakePP pp(d, "Pellora", selections);
+    ASSERT_TRUE(pp.generateFc());
+    mark();
+    EXPECT_FALSE(pp.generateTe());
+    EXPECT_EQ(records(), (std::vector<Record>{
+                             {"ERROR", "generateTe failed: cannot read the sensitive-resource "
+                                       "catalogue " +
+                                           settings["MGZYFILE"] + ": No such file or directory"},
+                             {"ERROR", "generateTe workflow ERROR"}}));
+}
+
+// An old work directory that cannot be removed (a read-only policy area) is
+// reported with the removal's cause, not as "File exists". Needs the right
+// to mount a small file system; skipped without it.
+TEST_F(FailuresTest, ReadOnlyPolicyAreaNamesTheRealCause) {
+    const fs::path area = settings.dir().path() / "ro";
+    fs::create_directories(area);
+    if (runCommand({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", area.string()}, "/")
+            .status != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { runCommand({"umount", at.string()}, "/"); }
+    } unmount{area};
+    fs::create_directories(area / "rocause" / "old");
+    ASSERT_EQ(runCommand({"mount", "-o", "remount,ro", area.string()}, "/").status, 0);
+    settings.set("POLICYPATH", area.string() + "/");
+    const Value d = gentest::description("rocause", "rocause");
+    try {
+        QorCompilePP(d, "Pellora", none).compile();
+        ADD_FAILURE() << "no failure";
+    } catch (const std::system_error &e) {
+        EXPECT_NE(std::string(e.what()).find("cannot remove the old work directory"),
+                  std::string::npos)
+            << e.what();
+        EXPECT_EQ(e.code(), std::errc::read_only_file_system) << e.what();
     }
 }
 

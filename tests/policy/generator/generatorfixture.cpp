@@ -46,13 +46,15 @@ ravk::Value selection(const std::string &kind, const std::string &label, const s
 }
 
 ravk::Value catalogue() {
+    // Types of Debian's base policy, with permissions its neverallow rules
+    // leave open, so that modules made from these rows install.
     const ravk::Value rows = ravk::Value::parse(R"([
         ["1", "/etc/pam.d/", "目录", "读写", "etc_t", "read getattr search open"],
         ["2", "/etc/motd", "文件", "读写", "etc_runtime_t", "read getattr open"],
-        ["3", "/dev/sda", "块设备文件", "读写", "fixed_disk_device_t", "read getattr"],
+        ["3", "/dev/sda", "块设备文件", "读写", "fixed_disk_device_t", "getattr"],
         ["4", "/dev/null", "字符文件", "读写", "null_device_t", "read getattr"],
         ["5", "/etc/localtime", "软链接文件", "读写", "locale_t", "read getattr"],
-        ["6", "mmap_zero", "内存保护", "读写", "unconfined_t", "mmap_zero"]
+        ["6", "mmap_zero", "内存保护", "读写", "kernel_t", "mmap_zero"]
     ])");
     ravk::Value c = ravk::Value::object();
     for (const char *platform : {"Talvane", "Pellora", "Kestrune", "Kestrune-服务器"})

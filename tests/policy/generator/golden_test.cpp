@@ -1,12 +1,19 @@
 // The generated sources of a set of descriptions that together walk every
 // branch of the writers, compared with reviewed copies (golden/). The
 // platform functions are the real ones. Set RAVK_UPDATE_GOLDEN=1 to rewrite
-// the copies after a deliberate change, then review the difference.
+// the copies after a deliberate change, then review the difference. The
+// reviewed copies themselves are built with their platform's makefile and
+// linked and expanded against the base policy: a golden module is one that
+// installs.
 #include "generatorfixture.h"
 
 #include <makepp.h>
+#include <policybuild.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 using gentest::selection;
 using ravk::Value;
@@ -16,6 +23,7 @@ namespace {
 struct Case {
     const char *name;
     const char *platform;
+    const char *makefile;
     Value prkill;
     Value allowkill;
     const char *status;
@@ -31,6 +39,7 @@ std::vector<Case> cases() {
         // kind of branch of a "kill" product, an empty selection entry.
         {"talvane_kill",
          "Talvane",
+         "TVMAKEFILE",
          {"/opt/gold/bin/guard"},
          {"/opt/gold/bin/guard"},
          "kill",
@@ -43,6 +52,7 @@ std::vector<Case> cases() {
         // Nothing selected and nothing protected.
         {"pellora_nokill",
          "Pellora",
+         "PLMAKEFILE",
          Value::array(),
          Value::array(),
          "nokill",
@@ -54,6 +64,7 @@ std::vector<Case> cases() {
         // a backup file.
         {"kestrune_prkill",
          "Kestrune",
+         "KSMAKEFILE",
          {"/opt/c/a", "/opt/c/b"},
          Value::array(),
          "prkill",
@@ -62,12 +73,14 @@ std::vector<Case> cases() {
          {"/opt/c"},
          {selection("块设备文件", "fixed_disk_device_t", "/dev/sda"),
           selection("软链接文件", "locale_t", "/etc/localtime"),
-          selection("内存保护", "unconfined_t", "mmap_zero"),
+          selection("内存保护", "kernel_t", "mmap_zero"),
           selection("文件", "etc_runtime_t", "/etc/motd"),
           selection("文件", "etc_runtime_t", "/etc/motd")}},
-        // Every executable an anti-kill one; a backup path too short to count.
+        // No ordinary executable ticked, every executable an anti-kill one; a
+        // backup path too short to count.
         {"kserver_prkill",
          "Kestrune-服务器",
+         "KSMAKEFILE_SERVER",
          {"/opt/d/guard"},
          Value::array(),
          "prkill",
@@ -78,6 +91,7 @@ std::vector<Case> cases() {
         // Only processes allowed to kill; a backup directory ending in "//".
         {"talvane_allowkill",
          "Talvane",
+         "TVMAKEFILE",
          Value::array(),
          {"/opt/e/app"},
          "prkill",
@@ -118,6 +132,21 @@ TEST_F(GoldenTest, SourcesMatchTheReviewedCopies) {
         const std::string dir = workdir(pp.secpname);
         compareWithGolden(ravktest::readFile(dir + pp.sename + ".fc"), std::string(c.name) + ".fc");
         compareWithGolden(ravktest::readFile(dir + pp.sename + ".te"), std::string(c.name) + ".te");
+    }
+}
+
+TEST_F(GoldenTest, ReviewedModulesBuildLinkAndExpand) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        const fs::path work = settings.dir().path() / c.name;
+        fs::create_directories(work);
+        const std::string module = std::string("ravk_gold_") + c.name;
+        for (const char *ext : {".te", ".fc"})
+            fs::copy_file(std::string(RAVK_GOLDEN_DIR) + "/" + c.name + ext, work / (module + ext));
+        const auto built = policytest::run({"make", "-f", settings[c.makefile]}, work);
+        ASSERT_EQ(built.status, 0) << built.output;
+        const auto linked = policytest::linkAndExpand({work / (module + ".pp")});
+        EXPECT_EQ(linked.status, 0) << linked.output;
     }
 }
 

@@ -5,7 +5,43 @@
 
 #include <qorcompilepp.h>
 
+#include <cerrno>
+#include <dlfcn.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Write failures on demand: while armed, a write to the temporary copy of
+// the hand-over JSON file in a work directory stores a few bytes and then
+// fails as on a full disk. Every other write goes to the system.
+namespace {
+bool failJsonCopy = false;
+
+bool isJsonCopy(int fd) {
+    char link[4096];
+    const ssize_t n =
+        readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n > 0 && std::string(link, static_cast<std::size_t>(n)).find("/.mgzylabel.json.") !=
+                        std::string::npos;
+}
+} // namespace
+
+// Exported, so that the generator's library binds to it (the build hides
+// names by default).
+extern "C" [[gnu::visibility("default")]] ssize_t write(int fd, const void *buf, size_t count) {
+    using Write = ssize_t (*)(int, const void *, size_t);
+    static const Write real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+    if (failJsonCopy && isJsonCopy(fd)) {
+        static bool first = true;
+        if (first && count > 8) {
+            first = false;
+            return real(fd, buf, 8);
+        }
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buf, count);
+}
 
 namespace fs = std::filesystem;
 using gentest::selection;
@@ -94,16 +130,88 @@ TEST_F(HandoverTest, JsonFileMovesIntoTheWorkDirectory) {
     EXPECT_FALSE(fs::exists(workdir(name) + "tmp"));
 }
 
-TEST_F(HandoverTest, JsonFileStaysWhenItCannotBeCopied) {
-    const std::string makefile = (settings.dir().path() / "Makefile.blocked").string();
-    ravktest::writeFile(makefile, "all:\n\t@mkdir -p mgzylabel.json && touch module.pp\n");
+// A copy that cannot be made whole fails the request: no package, the JSON
+// file kept at JSONFILE, and a record with the cause. Both a directory in the
+// way and a write failing part-way (a full disk) are such copies.
+TEST_F(HandoverTest, JsonFileThatCannotBeCopiedFailsTheRequest) {
+    const std::string blocked = (settings.dir().path() / "Makefile.blocked").string();
+    ravktest::writeFile(blocked, "all:\n\t@mkdir -p mgzylabel.json/x && touch module.pp\n");
+    const std::string quick = settings["PLMAKEFILE"];
+    struct Row {
+        const char *what;
+        std::string makefile;
+        bool failWrites;
+        const char *cause;
+    };
+    for (const Row &row : {Row{"directory in the way", blocked, false, "Is a directory"},
+                           Row{"disk full", quick, true, "No space left on device"}}) {
+        SCOPED_TRACE(row.what);
+        settings.set("PLMAKEFILE", row.makefile);
+        const std::string name = gentest::unique("blocked");
+        const Value d = gentest::description(name, name);
+        const Value none = Value::array();
+        mark();
+        failJsonCopy = row.failWrites;
+        const bool made = QorCompilePP(d, "Pellora", none).compile();
+        failJsonCopy = false;
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(fs::exists("/root/" + name + ".secp"));
+        fs::remove("/root/" + name + ".secp");
+        EXPECT_TRUE(fs::is_regular_file(settings["JSONFILE"]));
+        EXPECT_NO_THROW(Value::parse(ravktest::readFile(settings["JSONFILE"])));
+        const auto r = records();
+        ASSERT_GE(r.size(), 3u);
+        EXPECT_EQ(r[r.size() - 3].logger, "ERROR");
+        EXPECT_NE(r[r.size() - 3].text.find(row.cause), std::string::npos) << r[r.size() - 3].text;
+        EXPECT_EQ(r[r.size() - 2],
+                  (gentest::Record{"ERROR", "compile PP generate secp package ERROR"}));
+        // No half-written copy is left in the work directory either.
+        for (const auto &e : fs::directory_iterator(workdir(name)))
+            EXPECT_EQ(e.path().filename().string().rfind(".mgzylabel.json", 0), std::string::npos);
+        fs::remove(settings["JSONFILE"]);
+    }
+}
+
+// A link standing where the JSON file goes is replaced, never written
+// through.
+TEST_F(HandoverTest, JsonFileIsNeverWrittenThroughALink) {
+    const fs::path victim = settings.dir().path() / "victim";
+    ravktest::writeFile(victim, "keep");
+    const std::string makefile = (settings.dir().path() / "Makefile.link").string();
+    ravktest::writeFile(makefile, "all:\n\t@ln -s " + victim.string() +
+                                      " mgzylabel.json && touch module.pp\n");
     settings.set("PLMAKEFILE", makefile);
-    const std::string name = gentest::unique("blocked");
+    const std::string name = gentest::unique("link");
+    const Value json = handOver(gentest::description(name, name), Value::array());
+    EXPECT_EQ(ravktest::readFile(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(workdir(name) + "mgzylabel.json"));
+    EXPECT_TRUE(json.contains("scontext_dict"));
+}
+
+// Under umask 000 the work directory and everything in it are still the
+// owner's alone; the package keeps its 0644.
+TEST_F(HandoverTest, ModesDoNotDependOnTheUmask) {
+    const mode_t saved = umask(0);
+    const std::string name = gentest::unique("modes");
     const Value d = gentest::description(name, name);
     const Value none = Value::array();
-    EXPECT_TRUE(QorCompilePP(d, "Pellora", none).compile());
+    const bool made = QorCompilePP(d, "Pellora", none).compile();
+    umask(saved);
+    ASSERT_TRUE(made);
+    const auto mode = [](const fs::path &p) {
+        struct stat st {};
+        EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(workdir(name)), 0700u);
+    std::size_t files = 0;
+    for (const auto &e : fs::directory_iterator(workdir(name))) {
+        EXPECT_EQ(mode(e.path()), 0600u) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 4u); // .fc, .te, module.pp, mgzylabel.json
+    EXPECT_EQ(mode("/root/" + name + ".secp"), 0644u);
     fs::remove("/root/" + name + ".secp");
-    EXPECT_TRUE(fs::is_regular_file(settings["JSONFILE"]));
 }
 
 } // namespace

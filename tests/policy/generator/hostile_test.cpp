@@ -35,16 +35,22 @@ protected:
         return all;
     }
 
-    void expectRefused(const Value &d, const std::string &what) {
+    void expectRefused(const Value &d, const std::string &what,
+                       const Value &selections = Value::array()) {
         SCOPED_TRACE(what);
         const std::set<std::string> before = tree();
         mark();
-        const Value none = Value::array();
-        EXPECT_FALSE(QorCompilePP(d, "Talvane", none).compile());
-        EXPECT_EQ(records(), (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
-                                                  {"ERROR", "generateFc workflow exec ERROR. "},
-                                                  {"ERROR", "generateIfFcTe workflow ERROR."},
-                                                  {"ERROR", "generateIfFcTe workflow ERROR"}}));
+        EXPECT_FALSE(QorCompilePP(d, "Talvane", selections).compile());
+        // The reason, then the step's failure line.
+        std::vector<Record> r = records();
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[1].logger, "ERROR");
+        EXPECT_EQ(r[1].text.rfind("generateFc refused the request: ", 0), 0u) << r[1].text;
+        r.erase(r.begin() + 1);
+        EXPECT_EQ(r, (std::vector<Record>{{"DEBUG", "QorCompilePP start workflow .... "},
+                                          {"ERROR", "generateFc workflow exec ERROR. "},
+                                          {"ERROR", "generateIfFcTe workflow ERROR."},
+                                          {"ERROR", "generateIfFcTe workflow ERROR"}}));
         EXPECT_EQ(tree(), before);
         EXPECT_EQ(ravktest::readFile(sentinel / "inner" / "keep.txt"), "keep");
     }
@@ -74,6 +80,31 @@ TEST_F(HostileTest, NamesThatLeaveTheWorkDirectoryAreRefused) {
     expectRefused(gentest::description("plain", "../../../sentinel"), "secpname to the sentinel");
     expectRefused(gentest::description("..", "plain"), "softname ..");
     expectRefused(gentest::description("a\rb", "plain"), "softname with a carriage return");
+}
+
+// Every name check runs before the old work directory or an old package is
+// removed: a name that cannot make an SELinux name, and names too long for
+// a file or a path, leave the disk as it was.
+TEST_F(HostileTest, BadNamesAreRefusedBeforeTheDiskIsTouched) {
+    fs::create_directories(policy / "old");
+    ravktest::writeFile(policy / "old" / "earlier.te", "earlier request");
+    expectRefused(gentest::description("acme tool", "old"), "softname with a blank");
+    expectRefused(gentest::description("acme-tool", "old"), "softname with a hyphen");
+    expectRefused(gentest::description("plain", "old"), "type label with a carriage return",
+                  Value::array({gentest::selection("文件", "etc_t\r", "/etc/motd")}));
+
+    // A 255-byte package name is a work directory, but not a package.
+    expectRefused(gentest::description("plain", std::string(255, 'p')), "package name");
+    // A module name whose build file name (tmp/<module>.mod.fc) is too long.
+    expectRefused(gentest::description(std::string(244, 's'), "old"), "module name");
+    // Names that fit, in a POLICYPATH so deep that the build's paths do not.
+    fs::path deep = policy;
+    while (deep.string().size() < 3800)
+        deep /= std::string(200, 'd');
+    fs::create_directories(deep);
+    settings.set("POLICYPATH", deep.string() + "/");
+    expectRefused(gentest::description(std::string(200, 's'), std::string(200, 'p')), "path");
+    EXPECT_EQ(ravktest::readFile(policy / "old" / "earlier.te"), "earlier request");
 }
 
 TEST_F(HostileTest, PathsThatBreakALineAreRefused) {

@@ -69,7 +69,11 @@ TEST_F(TeTest, MissingWorkDirectoryFailsTheStep) {
     mark();
     EXPECT_FALSE(pp.generateTe());
     EXPECT_FALSE(fs::exists(workdir("gone")));
-    EXPECT_EQ(records(), (std::vector<Record>{{"ERROR", "generateTe workflow ERROR"}}));
+    const auto r = records();
+    ASSERT_EQ(r.size(), 2u);
+    // The cause, with the system's reason, then the step's failure line.
+    EXPECT_NE(r[0].text.find("No such file or directory"), std::string::npos) << r[0].text;
+    EXPECT_EQ(r[1], (Record{"ERROR", "generateTe workflow ERROR"}));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <stdexcept>
 
 using interfaces::ravk_fc_file_repeat_check;
@@ -78,6 +81,32 @@ TEST(FcFileRepeatCheck, KeepsTheFirstOfEqualLines) {
         EXPECT_EQ(ravktest::readFile(file), c.after) << c.before;
     }
     EXPECT_THROW(ravk_fc_file_repeat_check((dir.path() / "none.fc").string()), std::runtime_error);
+}
+
+// The rewrite goes through a new file of an unpredictable name in the same
+// folder: a link planted under any name there is never written through, and
+// the rewritten file keeps its mode and leaves no temporary file behind.
+TEST(FcFileRepeatCheck, RewriteNeverWritesThroughALink) {
+    ravktest::ScratchDir dir;
+    const auto file = dir.path() / "m.fc";
+    const auto victim = dir.path() / "victim";
+    ravktest::writeFile(victim, "keep");
+    // The names a predictable writer would take.
+    for (const std::string &name :
+         {"m.fc.tmp." + std::to_string(getpid()), std::string("m.fc.tmp")})
+        std::filesystem::create_symlink(victim, dir.path() / name);
+    ravktest::writeFile(file, "a\na\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    ravk_fc_file_repeat_check(file.string());
+    EXPECT_EQ(ravktest::readFile(file), "a\n");
+    EXPECT_EQ(ravktest::readFile(victim), "keep");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 4u); // m.fc, victim and the two links
 }
 
 } // namespace

@@ -60,7 +60,15 @@ TEST_F(SeargsTest, AMissingOrBrokenCatalogueThrows) {
     ravktest::writeFile(settings["MGZYFILE"], "{ broken");
     EXPECT_THROW(ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t"), std::runtime_error);
     settings.set("MGZYFILE", settings.dir().str() + "/absent.json");
-    EXPECT_THROW(ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t"), std::runtime_error);
+    try {
+        ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &e) {
+        // The failure names the file and the system's cause.
+        EXPECT_NE(std::string(e.what()).find("absent.json: No such file or directory"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace
