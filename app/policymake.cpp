@@ -90,6 +90,7 @@ void FromMain::policymake() try {
     else
         tipwaring(2);
     protectdir = QString();
+    fromprotect->lineEdit_path->clear();
 } catch (...) {
     wardenapp::recordFault(std::current_exception());
 }

@@ -226,12 +226,14 @@ private Q_SLOTS:
         QCOMPARE(fake::softdicts[0]["protect_dir"], ravk::Value("/var/backup/"));
         QCOMPARE(fake::softdicts[1]["protect_dir"], ravk::Value(""));
         QCOMPARE(fake::protectCalls.back().first, std::string());
-        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
+        // The window shows what the next request would carry: nothing.
+        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QString());
     }
 
     void backupPathKeptWhenTheRequestStops() {
         fillAll();
-        mw_->protectdir = QStringLiteral("/var/backup/");
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
         ModalAnswerer answer;
         mw_->comboBox_software_type->setCurrentIndex(0); // the check fails
         mw_->pushButton_complete->click();
@@ -242,6 +244,7 @@ private Q_SLOTS:
         mw_->pushButton_complete->click();
         QCOMPARE(answer.seen.size(), 1);
         QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
+        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
         QCOMPARE(log.count(" ERROR "), 1);
         QVERIFY(log.has("policymake ended by an unexpected error: generator failed"));
     }
