@@ -12,8 +12,8 @@ namespace {
 // language or add-on family before it (python3-acme, elpa-acme, r-cran-acme)
 // and the part of the product after it (acme-dev, libacme-devel, acme-doc,
 // acme-common), compared as letters and digits (gir1.2 as gir12). They
-// name no product, so a directory is never related to a
-// package through them alone.
+// name no product, so a directory is never related to a package through
+// them alone.
 constexpr std::string_view kFamilyPrefixes[] = {
     "lib",   "python3", "python", "py3",  "pypy3", "ruby",   "node",  "golang",
     "php",   "perl",    "r",      "cran", "bioc",  "elpa",   "emacs", "vim",
