@@ -5,6 +5,7 @@
 
 #include <journal.h>
 
+#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -46,7 +47,7 @@ void FromMain::startSelection() {
     prkillprocess = ravk::Value::array();
     allowkillprocess = ravk::Value::array();
     softdir_protect = ravk::Value::array();
-    execfile_tabledata(execprocess);
+    tableWidget->setRowCount(0);
 }
 
 void FromMain::task_worker_2() {
