@@ -105,6 +105,23 @@ constexpr const char *kStandardDirectories[] = {
     "/etc/pki",
     "/etc/ssl",
     "/etc/ssl/certs",
+    // Places that packages of many products fill side by side: build-system
+    // files, multiarch headers, editor and debugger add-ons, bug scripts.
+    "/usr/include/*-linux-gnu*",
+    "/usr/lib/cmake",
+    "/usr/lib/*-linux-gnu*/cmake",
+    "/usr/share/cmake",
+    "/usr/share/aclocal",
+    "/usr/share/bug",
+    "/usr/share/vim",
+    "/usr/share/vim/addons",
+    "/usr/share/vim/registry",
+    "/usr/share/emacs",
+    "/usr/share/emacs/site-lisp",
+    "/etc/emacs",
+    "/etc/emacs/site-start.d",
+    "/usr/share/gdb",
+    "/usr/share/python3",
 };
 
 // Places where packages register files with the system (manual pages,

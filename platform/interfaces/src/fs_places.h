@@ -10,7 +10,10 @@ namespace interfaces::detail {
 
 // A standard directory of the hierarchy (FHS 3.0 with the usual Debian and
 // rpm additions): "/", /usr, /usr/lib, /usr/share/doc, /etc, /etc/default,
-// /var/lib, /opt ... `dir` is absolute, normalised, without a final "/".
+// /var/lib, /opt ..., or a place that packages of many products fill side by
+// side (/usr/include/<triplet>, /usr/lib/<triplet>/cmake, /usr/share/vim,
+// /usr/share/bug ...). Only the directory itself is meant: what lies inside
+// may be one product's. `dir` is absolute, normalised, without a final "/".
 bool isStandardDirectory(const std::string &dir);
 
 // `dir` is one of the places where every package registers files with the
