@@ -104,6 +104,29 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         }
 }
 
+// With the shipped catalogue, every resource it names is refused as a
+// backup path, as a directory ("/etc/pam.d/") and as a file ("/etc/pam.d").
+TEST(ProtectDirCheck, RefusesEveryResourceOfTheShippedCatalogue) {
+    ravktest::TempSettings settings;
+    settings.set("MGZYFILE", SHIPPED_CATALOGUE);
+    const Value catalogue = Value::parse(ravktest::readFile(SHIPPED_CATALOGUE));
+    std::size_t resources = 0;
+    for (const Value &rows : catalogue)
+        for (const Value &row : rows) {
+            std::string path = row[1];
+            if (path.back() == '/')
+                path.pop_back();
+            for (const std::string &form : {path, path + "/"})
+                EXPECT_FALSE(
+                    ravk::truthy(interfaces::ravk_protect_dir_format_check(form, "办公软件")))
+                    << form;
+            ++resources;
+        }
+    EXPECT_GT(resources, 100u);
+    EXPECT_TRUE(
+        ravk::truthy(interfaces::ravk_protect_dir_format_check("/opt/acme/backup/", "办公软件")));
+}
+
 // Without a readable catalogue no path can be shown to be free of sensitive
 // resources: every backup path is refused, and "no backup path" still passes.
 TEST(ProtectDirCheck, RefusesEveryPathWithoutACatalogue) {
