@@ -57,6 +57,8 @@ std::optional<ControlFields> parseControl(std::string_view text) {
             fields.version = value;
         } else if (sameName(name, "Description"))
             fields.description = value;
+        else if (sameName(name, "Source")) // "Source: name (version)"
+            fields.source = value.substr(0, value.find(' '));
     }
     if (!havePackage || !haveVersion)
         return std::nullopt;

@@ -156,7 +156,7 @@ std::optional<PackageIdentity> identityOf(const ControlFields &control) {
     const std::size_t dash = version.rfind('-');
     return PackageIdentity{control.package, version,
                            dash == std::string::npos ? version : version.substr(0, dash),
-                           control.description};
+                           control.description, control.source};
 }
 
 // Which tar member a member name stands for, with its compression.

@@ -167,7 +167,8 @@ std::optional<ravk::Value> readRpmPackage(const std::string &path) {
     if (release.empty())
         return std::nullopt;
     return builder.finish({stringTag(header.get(), RPMTAG_NAME), version + "-" + release, version,
-                           stringTag(header.get(), RPMTAG_SUMMARY)});
+                           stringTag(header.get(), RPMTAG_SUMMARY),
+                           rpmSourceName(stringTag(header.get(), RPMTAG_SOURCERPM))});
 }
 
 } // namespace interfaces::detail

@@ -113,15 +113,13 @@ TEST(PackageReader, NamesAreUtf8UnderEveryLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
-// The installation directories: the topmost non-standard directory of each
-// path, none inside shared trees, also when the package lists no
-// directories of its own.
+// The installation directories of a package named acme-guard: nothing in
+// shared trees, and no directory whose name is not the package's (acme,
+// acme-root), except directly in the vendor tree /opt.
 TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     const auto map = ravk_get_software_list("deb", fixture("crafted-softdir.deb"));
     ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["softdir_t"], Value::parse(R"(["/usr/lib/python3/dist-packages/acme",
-                              "/usr/lib/x86_64-linux-gnu/acme", "/acme-root", "/opt/acme",
-                              "/var/lib/acme", "/usr/share/acme"])"));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
 }
 
 // Links are data: a hard link is one more name of its (executable) file,
