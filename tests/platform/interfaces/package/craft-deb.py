@@ -173,3 +173,11 @@ with open(f"{OUT}/multiblock-bad-file-cut.deb", "wb") as f:
 # than the parallel reading keeps.
 flood = tar([("./opt/", None), ("./opt/flood", header(b"./fake") * 70000)], compress=False)
 multiblock("multiblock-flood", xz_blocks(flood, level="-0", block="1MiB"))
+
+# Many small blocks (about 40 of 32 KiB), so that every parallel reading
+# runs several rounds of block decoders on each thread.
+rand = random.Random(11)
+many = [("./", None), ("./opt/", None), ("./opt/many/", None)]
+many += [(f"./opt/many/f{i:03d}", rand.randbytes(rand.randrange(1000, 12000)))
+         for i in range(200)]
+multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", block="32KiB"))

@@ -297,6 +297,23 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     }
 }
 
+// Many readings of a member of about 40 xz blocks through the parallel
+// reading alone, so every thread runs several rounds of block decoders:
+// each reading must succeed and give the sequential map. Memory that a
+// decoder still uses after its owner is gone shows here as an occasional
+// fallback, and always in the run under valgrind (package_reader_valgrind).
+TEST(PackageReader, ParallelXzReadingNeverFallsBack) {
+    using interfaces::detail::DebDataReading;
+    using interfaces::detail::readDebPackage;
+    const std::string deb = fixture("multiblock-many.deb");
+    const auto sequential = readDebPackage(deb, DebDataReading::Sequential);
+    ASSERT_TRUE(sequential);
+    ASSERT_EQ((*sequential)["soft_all_file"].size(), 202u);
+    for (int reading = 0; reading < 20; ++reading)
+        ASSERT_EQ(readDebPackage(deb, DebDataReading::ParallelOnly), sequential)
+            << "reading " << reading;
+}
+
 // A damaged multi-block member gives no result in every reading.
 TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
     using interfaces::detail::DebDataReading;
