@@ -4,12 +4,12 @@
 # and ones that stay just within the caps with the most to hold.
 #   worst-refused.deb  250,000 entries with 4,000-byte paths (1 GB of paths,
 #                      a few MB of gzip)
-#   worst-files.deb    250,000 executable files with 268-byte paths and long
-#                      base names: just under the 64 MiB of paths
+#   worst-files.deb    250,000 executable files with 134-byte paths and long
+#                      base names: just under the 32 MiB of paths
 #   worst-dirs.deb     250,000 files, each in a directory of its own, paths
-#                      just under the 64 MiB
+#                      just under the 32 MiB
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
-#   worst-files.rpm    250,000 files in one directory of 260 bytes
+#   worst-files.rpm    250,000 files in one directory of 126 bytes
 set -euo pipefail
 cache=${1:?cache folder}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,8 +46,8 @@ def deb(name, paths, mode):
 
 n = 250000
 deb("worst-refused.deb", (f"./opt/{'d' * 3980}/f{i:06d}" for i in range(n)), 0o755)
-deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 248}{i:06d}" for i in range(n)), 0o755)
-deb("worst-dirs.deb", (f"./opt/w/{'y' * 248}{i:06d}/f" for i in range(n)), 0o755)
+deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in range(n)), 0o755)
+deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755)
 PY
 /usr/bin/python3 "$craft_rpm" worst-refused.rpm 250000 4000
-/usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 260
+/usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 126

@@ -21,7 +21,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
         throw PackageRefused("more than 250,000 entries");
     std::string path = absolutePackagePath(rawPath);
     if ((pathBytes_ += path.size()) > kMaxPackagePathBytesTotal)
-        throw PackageRefused("the entries' paths take more than 64 MiB");
+        throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
         return;
     softdirs_.note(path, kind == EntryKind::Directory);

@@ -116,11 +116,11 @@ def header(name):
 
 raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
-# 17,000 paths of 4,000 bytes: each within the path cap, together beyond
-# the 64 MiB the reader allows for all paths.
+# 9,000 paths of 4,000 bytes: each within the path cap, together beyond
+# the 32 MiB the reader allows for all paths.
 long_dir = "./opt/" + "d" * 3990
 deb("hostile-paths-too-long-together", standard(data=tar(
-    [(f"{long_dir}/f{i:05d}", b"", 0o644) for i in range(17000)])))
+    [(f"{long_dir}/f{i:05d}", b"", 0o644) for i in range(9000)])))
 
 
 # Multi-block xz: about 900 KiB of file data in blocks of about 200 KiB

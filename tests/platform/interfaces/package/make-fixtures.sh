@@ -78,7 +78,7 @@ mv rpmtop/out/*/acme-guard-2.5.1-3.el8.*.rpm acme-guard.rpm
 rm -rf rpmtop tree
 
 /usr/bin/python3 "$here/craft-deb.py" "$out"
-# Hand-made .rpm files: a sound one, and one whose 20,000 files in a
+# Hand-made .rpm files: a sound one, and one whose 10,000 files in a
 # directory of 4,000 bytes name more path bytes than the reader allows.
 /usr/bin/python3 "$here/craft-rpm.py" crafted-ok.rpm 3 20
-/usr/bin/python3 "$here/craft-rpm.py" hostile-paths-too-long-together.rpm 20000 4000
+/usr/bin/python3 "$here/craft-rpm.py" hostile-paths-too-long-together.rpm 10000 4000
