@@ -108,6 +108,8 @@ public:
     void finish() { stream_.drain(); }
 
 private:
+    // The reader keeps a pointer to the stream and calls back into it until
+    // it is freed, so it is declared after the stream and goes first.
     MemberStream stream_;
     Archive tar_;
 };

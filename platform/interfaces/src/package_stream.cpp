@@ -154,13 +154,19 @@ private:
     bool ended_ = false;
 };
 
-// A failure's cause goes to the reader as its error text (tarFailure).
+// A failure's cause goes to the reader as its error text (tarFailure). No
+// exception may cross libarchive's C frames.
 la_ssize_t readCallback(archive *a, void *client, const void **data) {
     auto *stream = static_cast<MemberStream *>(client);
-    const ssize_t n = stream->read(data);
-    if (n < 0)
-        archive_set_error(a, EIO, "%s", stream->failure().c_str());
-    return n;
+    try {
+        const ssize_t n = stream->read(data);
+        if (n < 0)
+            archive_set_error(a, EIO, "%s", stream->failure().c_str());
+        return n;
+    } catch (...) {
+        archive_set_error(a, ENOMEM, "out of memory while decompressing");
+        return -1;
+    }
 }
 
 } // namespace

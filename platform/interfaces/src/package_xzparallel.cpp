@@ -96,6 +96,7 @@ bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     auto ranges = keepRecords(fd, offset, *layout, threads);
     if (!ranges)
         return false;
+    // The reader calls back into the stream until it is freed: it goes first.
     KeptTarStream stream(std::move(*ranges), layout->uncompressedSize);
     std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
     if (!tar || archive_read_support_format_tar(tar.get()) != ARCHIVE_OK ||
