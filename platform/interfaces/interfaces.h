@@ -16,7 +16,8 @@ using ravk::Value;
 // --- Package reading -------------------------------------------------------
 
 // Reads the package at `path` ("rpm" or "deb" in `kind`) into the package
-// map, or gives no result when the file cannot be read as such a package.
+// map, or gives no result when the file cannot be read as such a package;
+// the reason of a refusal is then written to the log (LOGFILE) first.
 std::optional<Value> ravk_get_software_list(const std::string &kind, const std::string &path);
 
 // --- Input checks ----------------------------------------------------------
