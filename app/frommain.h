@@ -42,6 +42,11 @@ public:
     void allowkill_tabledata(const ravk::Value &data);
     void baseline_tabledata(const std::string &system);
 
+    // A package import that found executables starts a new selection: the
+    // lists of executables, anti-kill choices and protected directories are
+    // emptied, and so is the main window's executables table.
+    void startSelection();
+
     // "kill", "nokill" or "prkill" for the anti-kill selections.
     static std::string process_status(const ravk::Value &prkill, const ravk::Value &allowkill);
 
@@ -85,11 +90,13 @@ public Q_SLOTS:
 private:
     // Warning 2 and the backup path cleared: the end of a request that failed.
     void endFailedRequest() noexcept;
+    void clearBackupPath() noexcept;
 
     using Handler = void (FromMain::*)(int);
     void fillPathRows(QTableWidget *table, std::initializer_list<int> widths, const char *context,
-                      const char *label, Handler handler, const ravk::Value &data, bool centred);
+                      const char *label, Handler handler, const ravk::Value &data,
+                      ravk::Value &selection, bool centred);
     void addBox(QTableWidget *table, int row, int column, const char *label, ravk::Value value,
-                Handler handler);
+                Handler handler, bool ticked = false);
     void toggle(ravk::Value &list, int state);
 };

@@ -5,6 +5,7 @@
 
 #include <journal.h>
 
+#include <QTableWidget>
 #include <QTimer>
 
 namespace {
@@ -28,6 +29,7 @@ void FromMain::package_import() try {
             return;
         }
         if (!ravk::list(ravk::at(*packinfo, "soft_exec_file")).empty()) {
+            startSelection();
             showexec(*packinfo);
             softdir = ravk::at(*packinfo, "softdir_t");
         } else {
@@ -38,6 +40,14 @@ void FromMain::package_import() try {
     }
 } catch (...) {
     wardenapp::recordFault(std::current_exception());
+}
+
+void FromMain::startSelection() {
+    execprocess = ravk::Value::array();
+    prkillprocess = ravk::Value::array();
+    allowkillprocess = ravk::Value::array();
+    softdir_protect = ravk::Value::array();
+    tableWidget->setRowCount(0);
 }
 
 void FromMain::task_worker_2() {

@@ -89,7 +89,7 @@ void FromMain::policymake() try {
         tipsuccess(1, QString::fromStdString(ravk::text(softdict["secpname"]) + ".secp"));
     else
         tipwaring(2);
-    protectdir = QString();
+    clearBackupPath();
 } catch (...) {
     // A failure that no step expects still ends the request visibly: its
     // record, then the same warning and clearing as any failed request.
@@ -103,5 +103,12 @@ void FromMain::endFailedRequest() noexcept {
     } catch (...) {
         wardenapp::recordFault(std::current_exception());
     }
+    clearBackupPath();
+}
+
+// The backup path belongs to one request; the window shows what the next
+// request would carry.
+void FromMain::clearBackupPath() noexcept {
     protectdir = QString();
+    fromprotect->lineEdit_path->clear();
 }

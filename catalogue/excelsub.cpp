@@ -18,25 +18,30 @@ ExcelSub::ExcelSub(const std::string &excelfile, const std::string &sheetname)
 
 std::optional<Value> ExcelSub::excel_output() const {
     try {
-        const Value rows = excelHandle();
-        Value datafilter = Value::array();
-        // A missing sheet's "KeyError" is no list and fails here too.
-        for (const Value &subdata : ravk::list(rows)) {
-            if (ravk::at(subdata, "敏感文件").is_null())
-                break;
-            Value row = Value::array();
-            row.push_back(ravk::at(subdata, "序号"));
-            row.push_back(withoutLineFeeds(ravk::text(ravk::at(subdata, "敏感文件"))));
-            row.push_back(ravk::at(subdata, "文件类型"));
-            row.push_back("读写");
-            row.push_back(ravk::at(subdata, "类型"));
-            row.push_back(withoutLineFeeds(ravk::text(ravk::at(subdata, "敏感权限"))));
-            datafilter.push_back(std::move(row));
-        }
-        return datafilter;
+        return sensitive_rows();
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+Value ExcelSub::sensitive_rows() const {
+    const Value rows = excelHandle();
+    if (rows == "KeyError")
+        throw ravk::KeyError(sheetname);
+    Value datafilter = Value::array();
+    for (const Value &subdata : ravk::list(rows)) {
+        if (ravk::at(subdata, "敏感文件").is_null())
+            break;
+        Value row = Value::array();
+        row.push_back(ravk::at(subdata, "序号"));
+        row.push_back(withoutLineFeeds(ravk::text(ravk::at(subdata, "敏感文件"))));
+        row.push_back(ravk::at(subdata, "文件类型"));
+        row.push_back("读写");
+        row.push_back(ravk::at(subdata, "类型"));
+        row.push_back(withoutLineFeeds(ravk::text(ravk::at(subdata, "敏感权限"))));
+        datafilter.push_back(std::move(row));
+    }
+    return datafilter;
 }
 
 std::optional<Value> ExcelSub::import_softexecl() const {

@@ -19,6 +19,13 @@ public:
     // a file name or permission that is not a text, a reader failure).
     std::optional<ravk::Value> excel_output() const;
 
+    // The rows of excel_output, with the cause of a failure thrown instead
+    // of no result, for a maintenance command to print: the workbook
+    // reader's xlsx::Error (a refused DTD, a cell beyond the sheet limits, a
+    // NUL in a text), ravk::KeyError naming a missing sheet or header,
+    // ravk::TypeError for a file name or permission that is no text.
+    ravk::Value sensitive_rows() const;
+
     // A software-directory sheet: {"softname": [name], "softdir": [dirs...]}
     // when exactly one row names the software, else the empty map; the text
     // "KeyError" when the sheet or a needed header is missing; no result on

@@ -20,10 +20,13 @@ ravk::Value get_json_data(const std::string &system) {
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};
         try {
-            catalogue = ravk::Value::parse(text);
+            catalogue = ravk::parseJson(text);
         } catch (const ravk::Value::parse_error &e) {
             throw std::runtime_error("the sensitive-resource catalogue " + path +
                                      " is not UTF-8 JSON: " + e.what());
+        } catch (const ravk::JsonTooDeep &e) {
+            throw std::runtime_error("the sensitive-resource catalogue " + path + " holds " +
+                                     e.what());
         }
     }
     journal::log("load MGZY json data success.");

@@ -2,7 +2,8 @@
 // memory (maximum resident set, from wait4) are taken the same way for the
 // package reader (a forked child calling ravk_get_software_list) and for
 // the tools (dpkg-deb --contents, rpm -qlp, output to /dev/null). After the
-// runs the ratios reader/tool are printed.
+// runs the ratios of the median times reader/tool are printed, with the
+// machine's load averages before and after.
 #include <interfaces.h>
 
 #include <benchmark/benchmark.h>
@@ -14,12 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 extern char **environ;
 
@@ -76,6 +80,7 @@ pid_t spawnTool(const char *tool, const char *option, const char *kind) {
 
 void run(benchmark::State &state, const std::function<pid_t()> &start) {
     double peak = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         const ChildResult r = measure(start);
         if (!r.ok) {
@@ -83,9 +88,19 @@ void run(benchmark::State &state, const std::function<pid_t()> &start) {
             return;
         }
         state.SetIterationTime(r.seconds);
+        times.push_back(r.seconds);
         peak = std::max(peak, r.peakMiB);
     }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = 1000 * times[times.size() / 2];
     state.counters["peak_MiB"] = peak;
+}
+
+std::string loadAverages() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 void BM_ReaderDeb(benchmark::State &s) {
@@ -101,17 +116,20 @@ void BM_RpmQlp(benchmark::State &s) {
     run(s, [] { return spawnTool("rpm", "-qlp", "rpm"); });
 }
 
-BENCHMARK(BM_ReaderDeb)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DpkgDebContents)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderDeb)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DpkgDebContents)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderRpm)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RpmQlp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean time of every benchmark for the ratios.
+// Keeps the median time of every benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+        for (const Run &run : runs) {
+            const auto median = run.counters.find("median_ms");
+            if (median != run.counters.end())
+                seconds[run.run_name.function_name] = median->second.value / 1000;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
@@ -127,11 +145,13 @@ int main(int argc, char **argv) {
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
+    std::printf("load average before: %s\n", loadAverages().c_str());
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("load average after: %s\n", loadAverages().c_str());
     const auto ratio = [&](const char *ours, const char *tool) {
         const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(tool);
         if (a != reporter.seconds.end() && b != reporter.seconds.end())
-            std::printf("ratio %s / %s: %.2f\n", ours, tool, a->second / b->second);
+            std::printf("ratio of medians %s / %s: %.2f\n", ours, tool, a->second / b->second);
     };
     ratio("BM_ReaderDeb", "BM_DpkgDebContents");
     ratio("BM_ReaderRpm", "BM_RpmQlp");

@@ -17,8 +17,10 @@ using ravk::Value;
 // --- Package reading -------------------------------------------------------
 
 // Reads the package at `path` ("rpm" or "deb" in `kind`) into the package
-// map, or gives no result when the file cannot be read as such a package.
-RAVK_EXPORT std::optional<Value> ravk_get_software_list(const std::string &kind, const std::string &path);
+// map, or gives no result when the file cannot be read as such a package;
+// the reason of a refusal is then written to the log (LOGFILE) first.
+RAVK_EXPORT std::optional<Value> ravk_get_software_list(const std::string &kind,
+                                                        const std::string &path);
 
 // --- Input checks ----------------------------------------------------------
 
@@ -26,7 +28,8 @@ RAVK_EXPORT std::optional<Value> ravk_get_software_list(const std::string &kind,
 RAVK_EXPORT Value ravk_softname_check_format(const std::string &name);
 
 // Boolean true when `path` is acceptable as the backup path ("" = none).
-RAVK_EXPORT Value ravk_protect_dir_format_check(const std::string &path, const std::string &category);
+RAVK_EXPORT Value ravk_protect_dir_format_check(const std::string &path,
+                                                const std::string &category);
 
 // --- Policy source pieces --------------------------------------------------
 
@@ -44,8 +47,9 @@ RAVK_EXPORT std::string generate_ravk_te(const Value &kwargs);
 RAVK_EXPORT std::string ravk_generate_inter_te(const Value &kwargs);
 
 // Permission set of a sensitive resource of the catalogue, as allow-rule text.
-RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform, const std::string &kind,
-                                          const std::string &label);
+RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform,
+                                                      const std::string &kind,
+                                                      const std::string &label);
 
 // --- Package hand-over -----------------------------------------------------
 
@@ -60,9 +64,9 @@ RAVK_EXPORT void ravk_encrypt_secp_package(const std::string &secpname);
 // Writes MGZYFILE from the row lists of the four platform sheets, in the
 // order Talvane, Pellora, Kestrune, Kestrune-服务器.
 RAVK_EXPORT void ravk_mgzy_format_json_file(const std::optional<Value> &talvane,
-                                const std::optional<Value> &pellora,
-                                const std::optional<Value> &kestrune,
-                                const std::optional<Value> &kestrune_server);
+                                            const std::optional<Value> &pellora,
+                                            const std::optional<Value> &kestrune,
+                                            const std::optional<Value> &kestrune_server);
 
 // --- Bound by the application, never called by it ----------------------------
 
@@ -71,7 +75,8 @@ RAVK_EXPORT void ravk_generate_json_file(const Value &data, const std::string &p
 
 // The software name of a package (first item of its `software_ver`), or no
 // result when the package cannot be read.
-RAVK_EXPORT std::optional<std::string> ravk_get_software_name(const std::string &kind, const std::string &path);
+RAVK_EXPORT std::optional<std::string> ravk_get_software_name(const std::string &kind,
+                                                              const std::string &path);
 
 // Removing a kill-protection token is not provided on this platform: always
 // throws std::runtime_error saying so.

@@ -226,17 +226,20 @@ private Q_SLOTS:
         QCOMPARE(fake::softdicts[0]["protect_dir"], ravk::Value("/var/backup/"));
         QCOMPARE(fake::softdicts[1]["protect_dir"], ravk::Value(""));
         QCOMPARE(fake::protectCalls.back().first, std::string());
-        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
+        // The window shows what the next request would carry: nothing.
+        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QString());
     }
 
     void backupPathKeptWhenTheCheckStopsTheRequest() {
         fillAll();
-        mw_->protectdir = QStringLiteral("/var/backup/");
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
         ModalAnswerer answer;
         mw_->comboBox_software_type->setCurrentIndex(0); // the check fails
         mw_->pushButton_complete->click();
         QCOMPARE(answer.texts(), QStringList{"未选择软件类型! "});
         QCOMPARE(mw_->protectdir, QStringLiteral("/var/backup/"));
+        QCOMPARE(mw_->fromprotect->lineEdit_path->text(), QStringLiteral("/var/backup/"));
     }
 
     // A failure that no step expects ends the request as a failed one: its
@@ -281,7 +284,8 @@ private Q_SLOTS:
                 return std::optional<ravk::Value>(map);
             };
         }
-        mw_->protectdir = QStringLiteral("/var/b/");
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/b/"));
+        mw_->fromprotect->submitButton_package->click();
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
         bool recordedFirst = false;
@@ -295,6 +299,7 @@ private Q_SLOTS:
         QVERIFY(recordedFirst);
         QCOMPARE(fake::softdicts.size(), std::size_t(generator ? 1 : 0));
         QVERIFY(mw_->protectdir.isEmpty());
+        QVERIFY(mw_->fromprotect->lineEdit_path->text().isEmpty());
         QCOMPARE(log.has("Start rulesmith"), generator);
         QCOMPARE(log.count(" ERROR "), 1);
     }

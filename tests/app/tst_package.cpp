@@ -242,16 +242,46 @@ private Q_SLOTS:
         QCOMPARE(mw_->intervalnum, 1);
     }
 
-    void secondImportKeepsEarlierTicks() {
+    // A package import that finds executables starts a new selection: what
+    // was chosen for the earlier package goes, from the lists and from the
+    // main window's table; an import that finds none changes nothing.
+    void secondImportStartsANewSelection() {
         choose("foo.deb");
         importing(fake::package(texts({"/usr/bin/a"}), texts({"/opt/a"})));
         mw_->frompexcel->pushButton_package->click();
         boxAt(mw_->fromexec->tableWidget, 0)->click();
+        mw_->fromexec->exec_pushButton->click();
+        mw_->mgzy_pushButton_2->click();
+        boxAt(mw_->fromprkill->prkill_tableWidget_2, 0)->click();
+        boxAt(mw_->fromprkill->allowkill_tableWidget_2, 0)->click();
+        mw_->mgzy_pushButton_4->click();
+        boxAt(mw_->fromsoftdir->tableWidget, 0)->click();
+        mw_->mgzylabel =
+            ravk::Value::array({ravk::Value{{"文件", "etc_t"}, {"mgzy", "/etc/hosts"}}});
+        const ravk::Value mgzylabel = mw_->mgzylabel;
+        const auto chosen = [this] {
+            return ravk::Value::array({mw_->execprocess, mw_->prkillprocess, mw_->allowkillprocess,
+                                       mw_->softdir_protect});
+        };
+        const ravk::Value all = ravk::Value::array({texts({"/usr/bin/a"}), texts({"/usr/bin/a"}),
+                                                    texts({"/usr/bin/a"}), texts({"/opt/a"})});
+        QCOMPARE(chosen(), all);
+        QCOMPARE(columnTexts(mw_->tableWidget), QStringList{"/usr/bin/a"});
+
+        importing(fake::package(ravk::Value::array(), texts({"/opt/none"})));
+        mw_->frompexcel->pushButton_package->click();
+        QCOMPARE(chosen(), all);
+        QCOMPARE(columnTexts(mw_->tableWidget), QStringList{"/usr/bin/a"});
+
         importing(fake::package(texts({"/usr/bin/b", "/usr/bin/c"}), texts({"/opt/b"})));
         mw_->frompexcel->pushButton_package->click();
-        QCOMPARE(mw_->execprocess, texts({"/usr/bin/a"}));
+        const ravk::Value none = ravk::Value::array();
+        QCOMPARE(chosen(), ravk::Value::array({none, none, none, none}));
+        QCOMPARE(mw_->tableWidget->rowCount(), 0);
+        QCOMPARE(mw_->mgzylabel, mgzylabel); // the platform's resources, not the package's
         QCOMPARE(columnTexts(mw_->fromexec->tableWidget),
                  (QStringList{"/usr/bin/b", "/usr/bin/c"}));
+        QVERIFY(!boxAt(mw_->fromexec->tableWidget, 0)->isChecked());
         QCOMPARE(mw_->softdir, texts({"/opt/b"}));
     }
 };

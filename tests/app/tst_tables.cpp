@@ -68,9 +68,10 @@ private Q_SLOTS:
         catalogue({{"Talvane", {{"1", "/etc/a", "文件", "读写", "a_t", "r"}}}});
         importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {0, 1}, texts({"/opt/a"}));
         mw_->fromexec->exec_pushButton->click();
-        importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {}, texts({"/opt/a"}));
         mw_->mgzy_pushButton_2->click();
         mw_->mgzy_pushButton_4->click();
+        for (int r : {0, 1}) // every box unticked again
+            boxAt(mw_->fromexec->tableWidget, r)->click();
         mw_->comboBox_system->setCurrentText(QStringLiteral("Talvane"));
         mw_->mgzy_pushButton->click();
         struct Table {
@@ -178,16 +179,54 @@ private Q_SLOTS:
         boxAt(allow, 2)->click();
         QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b"}));
         QCOMPARE(mw_->allowkillprocess, texts({"/usr/bin/b"}));
-        // Shown again: rows unticked, lists kept, a new tick appends again.
-        mw_->fromprkill->prkill_pushButton->click();
-        QVERIFY(!mw_->fromprkill->isVisible());
+    }
+
+    // A refilled page shows what its list holds: each entry ticks one row of
+    // its value, so the screen is what goes into the module and ticking
+    // again never repeats an entry; an entry without a row any more (its
+    // executable no longer chosen) leaves the list.
+    void refilledPagesShowTheirListTicked() {
+        importAndTick(texts({"/usr/bin/a", "/usr/bin/b", "/usr/bin/c"}), {0, 1, 2},
+                      texts({"/opt/a", "/etc/a"}));
+        mw_->execprocess.push_back("/usr/bin/b"); // b has two rows
+        QTableWidget *prkill = mw_->fromprkill->prkill_tableWidget_2;
+        QTableWidget *allow = mw_->fromprkill->allowkill_tableWidget_2;
+        QTableWidget *dirs = mw_->fromsoftdir->tableWidget;
+        const auto ticks = [](QTableWidget *t) {
+            QList<bool> out;
+            for (int r = 0; r < t->rowCount(); ++r)
+                out << boxAt(t, r)->isChecked();
+            return out;
+        };
         mw_->mgzy_pushButton_2->click();
-        QVERIFY(!boxAt(prkill, 0)->isChecked());
-        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b"}));
+        boxAt(prkill, 3)->click(); // the second b
         boxAt(prkill, 0)->click();
+        boxAt(allow, 2)->click();
+        mw_->mgzy_pushButton_4->click();
+        boxAt(dirs, 1)->click();
+        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b", "/usr/bin/a"}));
+
+        mw_->mgzy_pushButton_2->click();
+        mw_->mgzy_pushButton_4->click();
+        QCOMPARE(ticks(prkill), (QList<bool>{true, true, false, false}));
+        QCOMPARE(ticks(allow), (QList<bool>{false, false, true, false}));
+        QCOMPARE(ticks(dirs), (QList<bool>{false, true}));
+        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b", "/usr/bin/a"}));
+        QCOMPARE(mw_->allowkillprocess, texts({"/usr/bin/c"}));
+        QCOMPARE(mw_->softdir_protect, texts({"/etc/a"}));
+        boxAt(prkill, 3)->click(); // the other b: now both
+        boxAt(prkill, 0)->click(); // a unticked
         QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b", "/usr/bin/b"}));
-        boxAt(prkill, 0)->click();
-        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b"}));
+
+        // c no longer chosen: its anti-kill entry goes with its rows.
+        mw_->fromexec->show();
+        boxAt(mw_->fromexec->tableWidget, 2)->click();
+        mw_->mgzy_pushButton_2->click();
+        QCOMPARE(columnTexts(allow), (QStringList{"/usr/bin/a", "/usr/bin/b", "/usr/bin/b"}));
+        QCOMPARE(ticks(allow), (QList<bool>{false, false, false}));
+        QCOMPARE(mw_->allowkillprocess, ravk::Value::array());
+        QCOMPARE(ticks(prkill), (QList<bool>{false, true, true}));
+        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b", "/usr/bin/b"}));
     }
 
     void shorterRefillDropsSurplusRows() {
@@ -218,10 +257,12 @@ private Q_SLOTS:
         mw_->fromsoftdir->softdir_pushButton->click();
         QVERIFY(!mw_->fromsoftdir->isVisible());
         QCOMPARE(mw_->softdir_protect, texts({"/etc/a"}));
-        // A package without directories gives an empty page.
-        importAndTick(texts({"/usr/bin/b"}), {});
+        // A package without directories gives an empty page, and its import
+        // has emptied the ticked directories.
+        importAndTick(texts({"/usr/bin/b"}), {0});
         mw_->mgzy_pushButton_4->click();
         QCOMPARE(t->rowCount(), 0);
+        QCOMPARE(mw_->softdir_protect, ravk::Value::array());
         QCOMPARE(t->styleSheet(), QStringLiteral("text-align: center;"));
     }
 

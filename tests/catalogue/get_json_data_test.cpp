@@ -94,6 +94,23 @@ TEST_F(CatalogueLookup, UnreadableCatalogueFailsBeforeTheRecord) {
     EXPECT_EQ(openFiles(), filesBefore) << "the catalogue stays open after a failure";
 }
 
+// Nesting 100,000 levels deep would overflow the stack where the value is
+// copied; it is refused with the reason, before the record.
+TEST_F(CatalogueLookup, CatalogueNestedTooDeepFailsBeforeTheRecord) {
+    const std::size_t depth = 100000;
+    writeCatalogue("{\"Talvane\": " + std::string(depth, '[') + std::string(depth, ']') + "}");
+    try {
+        get_json_data("Talvane");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos)
+            << e.what();
+    }
+    writeCatalogue("{\"Talvane\": " + std::string(63, '[') + std::string(63, ']') + "}");
+    EXPECT_EQ(get_json_data("Talvane").size(), 1u);
+    EXPECT_EQ(records(), 1);
+}
+
 TEST_F(CatalogueLookup, ChangedFileTakesEffectAtTheNextCall) {
     writeCatalogue(R"({"Talvane": [[1]]})");
     EXPECT_EQ(get_json_data("Talvane"), Value::parse("[[1]]"));

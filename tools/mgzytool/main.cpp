@@ -11,6 +11,27 @@
 #include <exception>
 #include <iostream>
 
+namespace {
+
+// What the sheet gives: "" after printing its row count, otherwise the
+// cause that keeps the catalogue writer from getting its rows.
+std::string sheetProblem(const ExcelSub &sheet) {
+    try {
+        const ravk::Value rows = sheet.sensitive_rows();
+        std::cout << "  " << sheet.sheetname << ": " << rows.size() << " rows\n";
+        return "";
+    } catch (const ravk::KeyError &e) {
+        return e.key() == sheet.sheetname ? "no sheet of that name"
+                                          : "no column headed \"" + e.key() + "\"";
+    } catch (const ravk::TypeError &e) {
+        return std::string("a file name or permission is no text (") + e.what() + ")";
+    } catch (const std::exception &e) {
+        return std::string("sheet unreadable: ") + e.what();
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     if (argc > 1) {
         std::cerr << "usage: " << argv[0]
@@ -24,15 +45,11 @@ int main(int argc, char **argv) {
         // each sheet gives.
         bool complete = true;
         for (const std::string &platform : mgzy_platforms()) {
-            const auto rows = ExcelSub(excelfile, platform).excel_output();
-            if (rows) {
-                std::cout << "  " << platform << ": " << rows->size() << " rows\n";
-            } else {
-                complete = false;
-                std::cout << "  " << platform
-                          << ": sheet missing or unreadable (a missing header, or a file name"
-                             " or permission that is no text); its previous rows are kept\n";
-            }
+            const std::string cause = sheetProblem(ExcelSub(excelfile, platform));
+            complete = complete && cause.empty();
+            if (cause.empty())
+                continue;
+            std::cout << "  " << platform << ": " << cause << "; its previous rows are kept\n";
         }
         generate_mgzy_json();
         std::cout << "Wrote catalogue " << settings::MGZYFILE() << "\n";

@@ -63,6 +63,32 @@ inline const Value &list(const Value &v) {
     return v;
 }
 
+// Deepest nesting of lists and maps that parseJson accepts. The parser
+// itself keeps its own stack, but copying, comparing and writing a value
+// recurse once per level, so a file nested 100,000 levels deep would
+// overflow the stack later, far from its reading. The records of this
+// system nest a few levels.
+inline constexpr int kMaxJsonDepth = 64;
+
+// A JSON text nests lists and maps deeper than kMaxJsonDepth.
+class JsonTooDeep : public std::runtime_error {
+public:
+    JsonTooDeep()
+        : std::runtime_error("lists and maps nested deeper than " + std::to_string(kMaxJsonDepth) +
+                             " levels") {}
+};
+
+// `text` parsed as JSON: Value::parse_error when it is no JSON, JsonTooDeep
+// as soon as it nests deeper than kMaxJsonDepth.
+inline Value parseJson(const std::string &text) {
+    return Value::parse(text, [](int depth, Value::parse_event_t event, Value &) {
+        if (depth >= kMaxJsonDepth && (event == Value::parse_event_t::object_start ||
+                                       event == Value::parse_event_t::array_start))
+            throw JsonTooDeep();
+        return true;
+    });
+}
+
 // Truth value as a scripting language sees it: null, false, zero and empty
 // texts, lists and maps are false; everything else is true.
 inline bool truthy(const Value &v) {

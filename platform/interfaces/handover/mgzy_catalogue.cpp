@@ -5,8 +5,6 @@
 #include <settings.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -20,12 +18,15 @@ Value previousCatalogue(const std::string &path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return Value::object();
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Value old = Value::parse(text, nullptr, false);
-    if (!in || old.is_discarded() || !old.is_object())
+    Value old;
+    try {
+        old = detail::readJsonFile(path);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error("cannot keep the previous rows of " + path + ": " + e.what());
+    }
+    if (!old.is_object())
         throw std::runtime_error("cannot keep the previous rows of " + path +
-                                 ": it is not a readable JSON object");
+                                 ": it is no JSON object");
     return old;
 }
 

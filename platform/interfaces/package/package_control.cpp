@@ -1,4 +1,5 @@
 #include "package_control.h"
+#include "package_refusal.h"
 
 #include <strings.h>
 
@@ -19,7 +20,7 @@ bool sameName(std::string_view a, const char *b) {
 
 } // namespace
 
-std::optional<ControlFields> parseControl(std::string_view text) {
+ControlFields parseControl(std::string_view text) {
     ControlFields fields;
     bool havePackage = false, haveVersion = false, inParagraph = false;
     std::size_t start = 0;
@@ -36,30 +37,33 @@ std::optional<ControlFields> parseControl(std::string_view text) {
         }
         if (line.front() == ' ' || line.front() == '\t') {
             if (!inParagraph)
-                return std::nullopt;
+                throw PackageRefused("a continuation line comes before the first field");
             continue; // continuation: only first lines are used
         }
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0)
-            return std::nullopt;
+            throw PackageRefused("a line is neither a field nor a continuation");
         inParagraph = true;
         const std::string_view name = line.substr(0, colon);
         const std::string value(trimmed(line.substr(colon + 1)));
         if (sameName(name, "Package")) {
             if (havePackage)
-                return std::nullopt;
+                throw PackageRefused("Package is given twice");
             havePackage = true;
             fields.package = value;
         } else if (sameName(name, "Version")) {
             if (haveVersion)
-                return std::nullopt;
+                throw PackageRefused("Version is given twice");
             haveVersion = true;
             fields.version = value;
         } else if (sameName(name, "Description"))
             fields.description = value;
+        else if (sameName(name, "Source")) // "Source: name (version)"
+            fields.source = value.substr(0, value.find(' '));
     }
     if (!havePackage || !haveVersion)
-        return std::nullopt;
+        throw PackageRefused(havePackage ? "there is no Version field"
+                                         : "there is no Package field");
     return fields;
 }
 

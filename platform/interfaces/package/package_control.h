@@ -1,7 +1,6 @@
 // The fields of a Debian control file that the package map needs.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +10,13 @@ struct ControlFields {
     std::string package;
     std::string version;     // as written, epoch included
     std::string description; // first line (the synopsis)
+    std::string source;      // Source without its version, empty when absent
 };
 
 // Reads the first paragraph of a control file ("Field: value" lines, with
 // continuation lines that start with a blank or tab; field names in any
-// case). No result when a line is neither, when Package or Version is
-// missing or given twice.
-std::optional<ControlFields> parseControl(std::string_view text);
+// case). Throws PackageRefused when a line is neither, when Package or
+// Version is missing or given twice.
+ControlFields parseControl(std::string_view text);
 
 } // namespace interfaces::detail

@@ -7,8 +7,10 @@
 #include "package_control.h"
 #include "package_file.h"
 #include "package_map.h"
+#include "package_refusal.h"
 #include "package_stream.h"
 #include "package_tarentries.h"
+#include "package_text.h"
 #include "package_xzparallel.h"
 
 #include <archive.h>
@@ -58,17 +60,17 @@ private:
     locale_t previous_ = locale_t(0);
 };
 
-// The member's content when it is at most `cap` bytes long.
-std::optional<std::string> readSmall(archive *a, archive_entry *entry, la_int64_t cap) {
+// The member's content, which must be at most `cap` bytes long.
+std::string readSmall(archive *a, archive_entry *entry, la_int64_t cap) {
     const la_int64_t size = archive_entry_size(entry);
     if (size < 0 || size > cap)
-        return std::nullopt;
+        throw PackageRefused("it is larger than " + std::to_string(cap) + " bytes");
     std::string data(static_cast<std::size_t>(size), '\0');
     std::size_t have = 0;
     while (have < data.size()) {
         const la_ssize_t n = archive_read_data(a, data.data() + have, data.size() - have);
         if (n <= 0)
-            return std::nullopt;
+            throw PackageRefused("it is cut short: " + tarFailure(a));
         have += static_cast<std::size_t>(n);
     }
     return data;
@@ -78,48 +80,63 @@ std::optional<std::string> readSmall(archive *a, archive_entry *entry, la_int64_
 class NestedTar {
 public:
     NestedTar(archive *outer, Compression compression)
-        : stream_(outer, compression), tar_(archive_read_new()) {}
-
-    bool open() {
-        return tar_ && archive_read_support_format_tar(tar_.get()) == ARCHIVE_OK &&
-               stream_.openOn(tar_.get()) == ARCHIVE_OK;
+        : stream_(outer, compression), tar_(archive_read_new()) {
+        if (!tar_ || archive_read_support_format_tar(tar_.get()) != ARCHIVE_OK ||
+            stream_.openOn(tar_.get()) != ARCHIVE_OK)
+            throw PackageRefused(tar_ ? tarFailure(tar_.get()) : "no tar reader");
     }
+
     // ARCHIVE_OK with the next entry, ARCHIVE_EOF after the last one, or
     // another code on any damage.
     int next(archive_entry **entry) { return archive_read_next_header(tar_.get(), entry); }
     archive *get() const { return tar_.get(); }
+    // Why the reading stopped: the compressed stream's fault if it has one,
+    // since the tar reader may have told its own consequence of it since.
+    std::string failure() const {
+        return stream_.failure().empty() ? tarFailure(tar_.get()) : stream_.failure();
+    }
+    void readEntries(PackageMapBuilder &builder) {
+        try {
+            readTarEntries(tar_.get(), builder);
+        } catch (const PackageRefused &) {
+            if (!stream_.failure().empty())
+                throw PackageRefused(stream_.failure());
+            throw;
+        }
+    }
     // After the last entry: the compressed stream must end with the member.
-    bool finish() { return stream_.drain(); }
+    void finish() { stream_.drain(); }
 
 private:
+    // The reader keeps a pointer to the stream and calls back into it until
+    // it is freed, so it is declared after the stream and goes first.
     MemberStream stream_;
     Archive tar_;
 };
 
-std::optional<ControlFields> readControl(NestedTar &tar) {
+ControlFields readControl(NestedTar &tar) {
     std::optional<ControlFields> fields;
     archive_entry *entry = nullptr;
     int rc;
     for (std::size_t count = 0; (rc = tar.next(&entry)) == ARCHIVE_OK;) {
         if (++count > kMaxControlEntries)
-            return std::nullopt;
+            throw PackageRefused("more than 1000 entries");
         const char *name = archive_entry_pathname(entry);
         const std::string_view n = name ? name : "";
         if ((n == "./control" || n == "control") && archive_entry_filetype(entry) == AE_IFREG) {
             if (fields)
-                return std::nullopt;
-            const auto text = readSmall(tar.get(), entry, kMaxControlBytes);
-            if (!text || !(fields = parseControl(*text)))
-                return std::nullopt;
+                throw PackageRefused("two control files");
+            fields = withinPart("control file", [&] {
+                return parseControl(readSmall(tar.get(), entry, kMaxControlBytes));
+            });
         }
     }
-    if (rc != ARCHIVE_EOF || !tar.finish())
-        return std::nullopt;
-    return fields;
-}
-
-bool readData(NestedTar &tar, PackageMapBuilder &builder) {
-    return readTarEntries(tar.get(), builder) && tar.finish();
+    if (rc != ARCHIVE_EOF)
+        throw PackageRefused(tar.failure());
+    tar.finish();
+    if (!fields)
+        throw PackageRefused("no control file");
+    return *fields;
 }
 
 // An ar header's size field: decimal, blank-padded to ten characters.
@@ -145,89 +162,114 @@ std::optional<std::uint64_t> memberDataOffset(int fd, la_int64_t headerAt, std::
 }
 
 // "1:2.30-4" gives package version "2.30-4" and upstream version "2.30".
-std::optional<PackageIdentity> identityOf(const ControlFields &control) {
+PackageIdentity identityOf(const ControlFields &control) {
     std::string version = control.version;
     const std::size_t colon = version.find(':');
     if (colon != std::string::npos) {
         if (colon == 0 || version.find_first_not_of("0123456789") != colon)
-            return std::nullopt;
+            throw PackageRefused("the version " + quote(control.version) +
+                                 " has an epoch that is no number");
         version.erase(0, colon + 1);
     }
     const std::size_t dash = version.rfind('-');
     return PackageIdentity{control.package, version,
                            dash == std::string::npos ? version : version.substr(0, dash),
-                           control.description};
+                           control.description, control.source};
 }
 
-// Which tar member a member name stands for, with its compression.
+// Which tar member a member name stands for, with its compression: no
+// result for another name; refused for a compression the reader lacks.
 std::optional<Compression> memberCompression(std::string_view name, std::string_view stem) {
     if (name.substr(0, stem.size()) != stem)
         return std::nullopt;
-    return compressionOfSuffix(name.substr(stem.size()));
+    const std::string_view suffix = name.substr(stem.size());
+    if (const auto compression = compressionOfSuffix(suffix))
+        return compression;
+    if (suffix == ".bz2")
+        throw PackageRefused(std::string(name) + ": bzip2-compressed member: not supported");
+    if (suffix == ".lzma")
+        throw PackageRefused(std::string(name) + ": lzma-compressed member: not supported");
+    throw PackageRefused("member " + quote(name) + " is not part of a Debian package");
 }
 
 // Reads the data member: a multi-block xz member in parallel where that
 // succeeds, otherwise (and always for the final word on a damaged member)
 // in one sequential pass.
-bool readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
+void readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
                     Compression compression, DebDataReading how, PackageMapBuilder &builder) {
     if (compression == Compression::Xz && how != DebDataReading::Sequential) {
         const auto offset = memberDataOffset(fd, archive_read_header_position(ar), name, size);
         if (offset && readXzTarInParallel(fd, *offset, static_cast<std::uint64_t>(size), builder))
-            return true;
+            return;
         builder = PackageMapBuilder();
     }
     if (how == DebDataReading::ParallelOnly)
-        return false;
+        throw PackageRefused("the parallel reading did not succeed");
     NestedTar tar(ar, compression);
-    return tar.open() && readData(tar, builder);
+    tar.readEntries(builder);
+    tar.finish();
 }
 
 } // namespace
 
-std::optional<ravk::Value> readDebPackage(const std::string &path, DebDataReading how) {
+ravk::Value readDebPackage(const std::string &path, DebDataReading how) {
     const Utf8Locale locale;
     PackageFile file(path);
     Archive ar(archive_read_new());
-    if (!file.isOpen() || !ar || archive_read_support_format_ar(ar.get()) != ARCHIVE_OK ||
+    if (!ar || archive_read_support_format_ar(ar.get()) != ARCHIVE_OK ||
         archive_read_open_fd(ar.get(), file.fd(), kReadBlock) != ARCHIVE_OK)
-        return std::nullopt;
+        throw PackageRefused("it is no ar archive: " +
+                             (ar ? tarFailure(ar.get()) : std::string("no ar reader")));
 
     std::optional<ControlFields> control;
     PackageMapBuilder builder;
     bool haveData = false;
     archive_entry *member = nullptr;
     int rc;
-    for (std::size_t index = 0; (rc = archive_read_next_header(ar.get(), &member)) == ARCHIVE_OK;
-         ++index) {
+    std::size_t index = 0;
+    for (; (rc = archive_read_next_header(ar.get(), &member)) == ARCHIVE_OK; ++index) {
         const char *rawName = archive_entry_pathname(member);
         const std::string_view name = rawName ? rawName : "";
         if (index == 0) {
-            const auto magic = name == "debian-binary"
-                                   ? readSmall(ar.get(), member, kMaxDebianBinaryBytes)
-                                   : std::nullopt;
-            if (!magic || magic->rfind("2.", 0) != 0 || magic->back() != '\n')
-                return std::nullopt;
+            if (name != "debian-binary")
+                throw PackageRefused("the first member is " + quote(name) + ", not debian-binary");
+            const std::string magic = withinPart("debian-binary", [&] {
+                return readSmall(ar.get(), member, kMaxDebianBinaryBytes);
+            });
+            if (magic.rfind("2.", 0) != 0 || magic.back() != '\n')
+                throw PackageRefused("debian-binary says " + quote(magic) + ", not format 2.x");
             continue;
         }
         if (!name.empty() && name.front() == '_')
             continue;
-        if (const auto c = memberCompression(name, "control.tar"); c && !control && !haveData) {
-            NestedTar tar(ar.get(), *c);
-            if (!tar.open() || !(control = readControl(tar)))
-                return std::nullopt;
-        } else if (const auto d = memberCompression(name, "data.tar"); d && control && !haveData) {
-            if (!readDataMember(file.fd(), ar.get(), name, archive_entry_size(member), *d, how,
-                                builder))
-                return std::nullopt;
+        if (const auto c = memberCompression(name, "control.tar")) {
+            if (control || haveData)
+                throw PackageRefused("a second control.tar member");
+            control = withinPart(name, [&] {
+                NestedTar tar(ar.get(), *c);
+                return readControl(tar);
+            });
+        } else if (const auto d = memberCompression(name, "data.tar")) {
+            if (!control)
+                throw PackageRefused(std::string(name) + " comes before control.tar");
+            if (haveData)
+                throw PackageRefused("a second data.tar member");
+            withinPart(name, [&] {
+                readDataMember(file.fd(), ar.get(), name, archive_entry_size(member), *d, how,
+                               builder);
+            });
             haveData = true;
         } else
-            return std::nullopt;
+            throw PackageRefused("member " + quote(name) + " is not part of a Debian package");
     }
-    if (rc != ARCHIVE_EOF || !haveData)
-        return std::nullopt;
-    const auto identity = identityOf(*control);
-    return identity ? builder.finish(*identity) : std::nullopt;
+    if (rc != ARCHIVE_EOF)
+        throw PackageRefused(
+            (index == 0 ? "it is no Debian package: " : "the ar archive is damaged: ") +
+            tarFailure(ar.get()));
+    if (!haveData)
+        throw PackageRefused(control ? "there is no data.tar member"
+                                     : "there is no control.tar member");
+    return builder.finish(identityOf(*control));
 }
 
 } // namespace interfaces::detail

@@ -3,21 +3,19 @@
 
 #include <ravk/values.h>
 
-#include <optional>
 #include <string>
 
 namespace interfaces::detail {
 
-// The package map of the .deb at `path`, or no result when the file is not
-// a complete, well-formed Debian binary package (see package_map.h for the
-// map and its limits).
 // How the data member is read. Fastest: a data.tar.xz of several xz
 // blocks in parallel (package_xzparallel.h), anything else sequentially.
-// Sequential: always in one pass. ParallelOnly: no result where the
-// parallel reading does not succeed; it lets both readings be compared.
+// Sequential: always in one pass. ParallelOnly: refused where the parallel
+// reading does not succeed; it lets both readings be compared.
 enum class DebDataReading { Fastest, Sequential, ParallelOnly };
 
-std::optional<ravk::Value> readDebPackage(const std::string &path,
-                                          DebDataReading how = DebDataReading::Fastest);
+// The package map of the .deb at `path`; throws PackageRefused with the
+// reason when the file is not a complete, well-formed Debian binary package
+// (see package_map.h for the map and its limits).
+ravk::Value readDebPackage(const std::string &path, DebDataReading how = DebDataReading::Fastest);
 
 } // namespace interfaces::detail

@@ -7,8 +7,8 @@
 namespace interfaces::detail {
 
 // The package file at `path`, open read-only. Only a regular file counts:
-// a FIFO, device or directory would block or never end, so it leaves the
-// object closed (fd() is -1).
+// a FIFO, device or directory would block or never end. Throws
+// PackageRefused when the file cannot be opened or is no regular file.
 class PackageFile {
 public:
     explicit PackageFile(const std::string &path);
@@ -16,7 +16,6 @@ public:
     PackageFile(const PackageFile &) = delete;
     PackageFile &operator=(const PackageFile &) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; }
 

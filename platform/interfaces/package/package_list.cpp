@@ -1,24 +1,43 @@
 // Reading a chosen package file into the package map.
 #include "interfaces.h"
 #include "package_deb.h"
+#include "package_read.h"
+#include "package_refusal.h"
 #include "package_rpm.h"
+#include "package_text.h"
+#include "platform_record.h"
 
 #include <new>
 
 namespace interfaces {
 
+namespace detail {
+
+ravk::Value readPackage(const std::string &kind, const std::string &path) {
+    if (kind == "deb")
+        return readDebPackage(path);
+    if (kind == "rpm")
+        return readRpmPackage(path);
+    throw PackageRefused("the package kind " + quote(kind) + " is neither deb nor rpm");
+}
+
+} // namespace detail
+
 // The package is outside input and is read in place: nothing is extracted
 // or written, and no outside program runs. Any damage gives no result, as
 // does a package too large for the readers' caps; running out of memory on
-// the way counts as such damage, too.
+// the way counts as such damage, too. The reason goes to the log first, so
+// the caller's own record of the missing map follows it.
 std::optional<Value> ravk_get_software_list(const std::string &kind, const std::string &path) {
+    std::string why;
     try {
-        if (kind == "deb")
-            return detail::readDebPackage(path);
-        if (kind == "rpm")
-            return detail::readRpmPackage(path);
+        return detail::readPackage(kind, path);
+    } catch (const detail::PackageRefused &refused) {
+        why = refused.what();
     } catch (const std::bad_alloc &) {
+        why = "reading it needs more memory than there is";
     }
+    detail::errorRecord("package " + detail::quote(path) + " not read: " + why);
     return std::nullopt;
 }
 

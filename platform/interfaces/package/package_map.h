@@ -6,7 +6,6 @@
 #include <ravk/values.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +15,15 @@ namespace interfaces::detail {
 // Real packages stay far below: the largest Debian packages hold about
 // 100,000 entries.
 constexpr std::size_t kMaxPackageEntries = 250000;
+// Most bytes the entries' paths may take together. The map holds each path
+// up to three times (all files, executable or other files, base names) and
+// the installation directories' index once more, and the application
+// copies and logs it, so this bounds the memory of a reading: 250,000 paths
+// of 4 KiB would need gigabytes; at this cap the worst package peaks near
+// 260 MiB (bench/package). Real packages stay far below: about 4 MB for a
+// 50,000-file SDK, about 10 MB for the largest Debian packages of some
+// 100,000 files.
+constexpr std::size_t kMaxPackagePathBytesTotal = 32u << 20;
 
 enum class EntryKind { Directory, Regular, Other };
 
@@ -25,21 +33,24 @@ struct PackageIdentity {
     std::string packageVersion;  // version with Debian revision or rpm release
     std::string softwareVersion; // upstream version alone
     std::string summary;         // one-line description
+    std::string source;          // source package name, empty when not stated
 };
 
 class PackageMapBuilder {
 public:
     // Takes one entry in package order; `mode` holds its permission bits.
-    // False when the package must not be read: a path that absolutePackagePath
-    // refuses, or more than kMaxPackageEntries entries.
-    bool add(std::string_view rawPath, EntryKind kind, unsigned mode);
+    // Throws PackageRefused when the package must not be read: a path that
+    // absolutePackagePath refuses, more than kMaxPackageEntries entries or
+    // more than kMaxPackagePathBytesTotal bytes of paths.
+    void add(std::string_view rawPath, EntryKind kind, unsigned mode);
 
-    // The map, or no result when the name or a version is not acceptable
-    // (acceptablePackageField).
-    std::optional<ravk::Value> finish(const PackageIdentity &id);
+    // The map; throws PackageRefused when the name or a version is not
+    // acceptable (acceptablePackageField).
+    ravk::Value finish(const PackageIdentity &id);
 
 private:
     std::size_t entries_ = 0;
+    std::size_t pathBytes_ = 0;
     ravk::Value execFiles_ = ravk::Value::array();
     ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();

@@ -1,11 +1,24 @@
 #include "package_path.h"
+#include "package_refusal.h"
 #include "package_text.h"
 
 namespace interfaces::detail {
 
-std::optional<std::string> absolutePackagePath(std::string_view raw) {
-    if (raw.size() > kMaxPackagePathBytes || hasControl(raw) || !validUtf8(raw))
-        return std::nullopt;
+namespace {
+
+[[noreturn]] void refuseEntry(std::string_view raw, const char *why) {
+    throw PackageRefused("entry " + quote(raw) + " " + why);
+}
+
+} // namespace
+
+std::string absolutePackagePath(std::string_view raw) {
+    if (raw.size() > kMaxPackagePathBytes)
+        refuseEntry(raw, "is longer than 4096 bytes");
+    if (hasControl(raw))
+        refuseEntry(raw, "holds a control character");
+    if (!validUtf8(raw))
+        refuseEntry(raw, "is not UTF-8");
     std::string out;
     out.reserve(raw.size() + 1);
     std::size_t start = 0;
@@ -15,7 +28,7 @@ std::optional<std::string> absolutePackagePath(std::string_view raw) {
             end = raw.size();
         const std::string_view segment = raw.substr(start, end - start);
         if (segment == "..")
-            return std::nullopt;
+            refuseEntry(raw, "leaves the package root");
         if (!segment.empty() && segment != ".") {
             out += '/';
             out += segment;

@@ -10,6 +10,7 @@
 #include "package_rpm.h"
 #include "package_file.h"
 #include "package_map.h"
+#include "package_refusal.h"
 
 #include <rpm/header.h>
 #include <rpm/rpmtag.h>
@@ -62,29 +63,39 @@ bool readAt(const PackageFile &file, std::uint64_t offset, void *buf, std::size_
     return true;
 }
 
-// The header at `offset`; `end` receives the offset just after it.
+// The header at `offset`, called `what` in reasons; `end` receives the
+// offset just after it.
 HeaderPtr readHeader(const PackageFile &file, std::uint64_t offset, std::uint64_t cap,
-                     std::uint64_t &end) {
+                     const std::string &what, std::uint64_t &end) {
     static const unsigned char magic[] = {0x8e, 0xad, 0xe8, 0x01};
     unsigned char intro[kIntroBytes];
-    if (!readAt(file, offset, intro, sizeof intro) || std::memcmp(intro, magic, 4) != 0)
-        return nullptr;
+    if (!readAt(file, offset, intro, sizeof intro))
+        throw PackageRefused("the file ends inside the rpm " + what);
+    if (std::memcmp(intro, magic, 4) != 0)
+        throw PackageRefused("the rpm " + what + " does not start with the header magic");
     std::uint32_t tags, dataBytes;
     std::memcpy(&tags, intro + 8, 4);
     std::memcpy(&dataBytes, intro + 12, 4);
     tags = ntohl(tags);
     dataBytes = ntohl(dataBytes);
     const std::uint64_t blobBytes = 8 + std::uint64_t{tags} * 16 + dataBytes;
-    if (tags == 0 || tags > kMaxHeaderTags || blobBytes > cap)
-        return nullptr;
+    if (tags == 0 || tags > kMaxHeaderTags)
+        throw PackageRefused("the rpm " + what + " states " + std::to_string(tags) + " tags");
+    if (blobBytes > cap)
+        throw PackageRefused("the rpm " + what + " is larger than " + std::to_string(cap >> 20) +
+                             " MiB");
     // headerImport takes the entry count and data size, then the entries.
     std::vector<unsigned char> blob(blobBytes);
     std::memcpy(blob.data(), intro + 8, 8);
     if (!readAt(file, offset + kIntroBytes, blob.data() + 8, blobBytes - 8))
-        return nullptr;
+        throw PackageRefused("the file ends inside the rpm " + what);
     end = offset + kIntroBytes + blobBytes - 8;
-    return HeaderPtr(
+    // A copy: the header keeps no pointer into `blob`.
+    HeaderPtr header(
         headerImport(blob.data(), static_cast<unsigned>(blobBytes), HEADERIMPORT_COPY));
+    if (!header)
+        throw PackageRefused("librpm finds the rpm " + what + " malformed");
+    return header;
 }
 
 // A string tag of the main header, "" when absent.
@@ -95,20 +106,20 @@ std::string stringTag(Header h, rpmTagVal tag) {
 
 // The package's entries from the compressed file list (directory names,
 // base names with their directory index, file modes).
-bool addFiles(Header h, PackageMapBuilder &builder) {
+void addFiles(Header h, PackageMapBuilder &builder) {
     TagData bases, dirs, indexes, modes;
     if (!headerGet(h, RPMTAG_BASENAMES, bases.td, HEADERGET_MINMEM))
-        return true; // a package without files
+        return; // a package without files
     if (!headerGet(h, RPMTAG_DIRNAMES, dirs.td, HEADERGET_MINMEM) ||
         !headerGet(h, RPMTAG_DIRINDEXES, indexes.td, HEADERGET_MINMEM) ||
         !headerGet(h, RPMTAG_FILEMODES, modes.td, HEADERGET_MINMEM))
-        return false;
+        throw PackageRefused("the file list lacks directory names, indexes or modes");
     const rpm_count_t count = rpmtdCount(bases.td);
     if (rpmtdType(bases.td) != RPM_STRING_ARRAY_TYPE ||
         rpmtdType(dirs.td) != RPM_STRING_ARRAY_TYPE || rpmtdType(indexes.td) != RPM_INT32_TYPE ||
         rpmtdType(modes.td) != RPM_INT16_TYPE || rpmtdCount(indexes.td) != count ||
         rpmtdCount(modes.td) != count)
-        return false;
+        throw PackageRefused("the file list's tags do not fit together");
     std::vector<const char *> dirNames;
     rpmtdInit(dirs.td);
     for (const char *d; (d = rpmtdNextString(dirs.td));)
@@ -122,52 +133,51 @@ bool addFiles(Header h, PackageMapBuilder &builder) {
         const std::uint32_t *dir = rpmtdGetUint32(indexes.td);
         const std::uint16_t *mode = rpmtdGetUint16(modes.td);
         if (!base || !dir || !mode || *dir >= dirNames.size())
-            return false;
+            throw PackageRefused("a file names a directory the file list lacks");
         path.assign(dirNames[*dir]).append(base);
         const EntryKind kind = (*mode & 0170000) == 0040000   ? EntryKind::Directory
                                : (*mode & 0170000) == 0100000 ? EntryKind::Regular
                                                               : EntryKind::Other;
-        if (!builder.add(path, kind, *mode & 07777))
-            return false;
+        builder.add(path, kind, *mode & 07777);
     }
-    return true;
 }
 
 } // namespace
 
-std::optional<ravk::Value> readRpmPackage(const std::string &path) {
+ravk::Value readRpmPackage(const std::string &path) {
     PackageFile file(path);
     unsigned char lead[kLeadBytes];
     static const unsigned char leadMagic[] = {0xed, 0xab, 0xee, 0xdb};
     // Lead: magic, format 3 or 4, type 0 (binary; 1 is a source package).
-    if (!file.isOpen() || !readAt(file, 0, lead, sizeof lead) ||
-        std::memcmp(lead, leadMagic, 4) != 0 || (lead[4] != 3 && lead[4] != 4) || lead[6] != 0 ||
-        lead[7] != 0)
-        return std::nullopt;
+    if (!readAt(file, 0, lead, sizeof lead))
+        throw PackageRefused("the file ends inside the rpm lead");
+    if (std::memcmp(lead, leadMagic, 4) != 0)
+        throw PackageRefused("it is no rpm package: the lead magic is missing");
+    if (lead[4] != 3 && lead[4] != 4)
+        throw PackageRefused("rpm format " + std::to_string(lead[4]) + " is not 3 or 4");
+    if (lead[6] != 0 || lead[7] != 0)
+        throw PackageRefused("it is a source rpm, not a binary package");
     std::uint64_t signatureEnd = 0, headerEnd = 0;
-    const HeaderPtr signature = readHeader(file, kLeadBytes, kMaxSignatureBytes, signatureEnd);
-    if (!signature)
-        return std::nullopt;
+    const HeaderPtr signature =
+        readHeader(file, kLeadBytes, kMaxSignatureBytes, "signature header", signatureEnd);
     const std::uint64_t headerStart = (signatureEnd + 7) / 8 * 8;
-    const HeaderPtr header = readHeader(file, headerStart, kMaxHeaderBytes, headerEnd);
-    if (!header)
-        return std::nullopt;
+    const HeaderPtr header = readHeader(file, headerStart, kMaxHeaderBytes, "header", headerEnd);
     // Header and payload size; without it, at least some payload must follow.
     std::uint64_t recorded = headerGetNumber(signature.get(), RPMSIGTAG_LONGSIZE);
     if (recorded == 0)
         recorded = headerGetNumber(signature.get(), RPMSIGTAG_SIZE);
     if (file.size() < (recorded ? headerStart + recorded : headerEnd + 1))
-        return std::nullopt;
+        throw PackageRefused("the file ends inside the rpm payload");
 
     PackageMapBuilder builder;
-    if (!addFiles(header.get(), builder))
-        return std::nullopt;
+    withinPart("file list", [&] { addFiles(header.get(), builder); });
     const std::string version = stringTag(header.get(), RPMTAG_VERSION);
     const std::string release = stringTag(header.get(), RPMTAG_RELEASE);
     if (release.empty())
-        return std::nullopt;
+        throw PackageRefused("the rpm header states no release");
     return builder.finish({stringTag(header.get(), RPMTAG_NAME), version + "-" + release, version,
-                           stringTag(header.get(), RPMTAG_SUMMARY)});
+                           stringTag(header.get(), RPMTAG_SUMMARY),
+                           rpmSourceName(stringTag(header.get(), RPMTAG_SOURCERPM))});
 }
 
 } // namespace interfaces::detail

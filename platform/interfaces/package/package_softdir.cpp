@@ -1,193 +1,186 @@
 #include "package_softdir.h"
 
-#include <fnmatch.h>
+#include "fs_places.h"
+
+#include <unordered_map>
 
 namespace interfaces::detail {
 
 namespace {
 
-// Shared places of the file-system hierarchy (FHS 3.0 with the usual
-// Debian and rpm additions). "*" stands for the characters of one path
-// segment (multiarch folders, run levels).
-constexpr const char *kStandardDirectories[] = {
-    "/",
-    "/bin",
-    "/boot",
-    "/dev",
-    "/etc",
-    "/home",
-    "/lib",
-    "/lib32",
-    "/lib64",
-    "/libx32",
-    "/lib/*-linux-gnu*",
-    "/media",
-    "/mnt",
-    "/opt",
-    "/proc",
-    "/root",
-    "/run",
-    "/sbin",
-    "/srv",
-    "/sys",
-    "/tmp",
-    "/usr",
-    "/usr/bin",
-    "/usr/games",
-    "/usr/include",
-    "/usr/lib",
-    "/usr/lib32",
-    "/usr/lib64",
-    "/usr/libx32",
-    "/usr/libexec",
-    "/usr/lib/*-linux-gnu*",
-    "/usr/sbin",
-    "/usr/share",
-    "/usr/src",
-    "/usr/local",
-    "/usr/local/bin",
-    "/usr/local/etc",
-    "/usr/local/games",
-    "/usr/local/include",
-    "/usr/local/lib",
-    "/usr/local/lib64",
-    "/usr/local/libexec",
-    "/usr/local/sbin",
-    "/usr/local/share",
-    "/usr/local/src",
-    "/usr/share/doc",
-    "/usr/share/licenses",
-    "/usr/share/fonts",
-    "/usr/share/fonts/*",
-    "/usr/share/java",
-    "/usr/share/perl5",
-    "/usr/lib/python3",
-    "/usr/lib/python3/dist-packages",
-    "/usr/lib/python3.*",
-    "/usr/lib/python3.*/site-packages",
-    "/usr/lib64/python3.*",
-    "/usr/lib64/python3.*/site-packages",
-    "/var",
-    "/var/cache",
-    "/var/lib",
-    "/var/local",
-    "/var/lock",
-    "/var/log",
-    "/var/mail",
-    "/var/opt",
-    "/var/run",
-    "/var/spool",
-    "/var/tmp",
-    "/etc/opt",
-    "/etc/default",
-    "/etc/sysconfig",
-    "/etc/init.d",
-    "/etc/rc.d",
-    "/etc/rc.d/init.d",
-    "/etc/rc*.d",
-    "/etc/rc.d/rc*.d",
-    "/etc/profile.d",
-    "/etc/cron.d",
-    "/etc/cron.daily",
-    "/etc/cron.hourly",
-    "/etc/cron.weekly",
-    "/etc/cron.monthly",
-    "/etc/logrotate.d",
-    "/etc/sudoers.d",
-    "/etc/security",
-    "/etc/pam.d",
-    "/etc/ld.so.conf.d",
-    "/etc/modprobe.d",
-    "/etc/sysctl.d",
-    "/etc/xdg",
-    "/etc/xdg/autostart",
-    "/etc/apt",
-    "/etc/apt/sources.list.d",
-    "/etc/apt/trusted.gpg.d",
-    "/etc/yum.repos.d",
-    "/etc/pki",
-    "/etc/ssl",
-    "/etc/ssl/certs",
-};
+// Words that packaging conventions put around a product's name: the
+// language or add-on family before it (python3-acme, elpa-acme, r-cran-acme)
+// and the part of the product after it (acme-dev, libacme-devel, acme-doc,
+// acme-common), compared as letters and digits (gir1.2 as gir12). They
+// name no product, so a directory is never related to a package through
+// them alone.
+constexpr std::string_view kFamilyPrefixes[] = {
+    "lib",   "python3", "python", "py3",  "pypy3", "ruby",   "node",  "golang",
+    "php",   "perl",    "r",      "cran", "bioc",  "elpa",   "emacs", "vim",
+    "fonts", "gir12",   "octave", "lua",  "tcl",   "libghc", "ocaml"};
+constexpr std::string_view kPartSuffixes[] = {
+    "dev",   "devel", "doc",     "docs",   "dbg",  "dbgsym", "common",  "data",  "bin", "utils",
+    "tools", "libs",  "headers", "static", "perl", "java",   "runtime", "ocaml", "cil", "el"};
 
-// Places where packages register files with the system (manual pages,
-// translations, icons, desktop entries, service units, completions, build-id
-// links); nothing below them belongs to one package alone.
-constexpr const char *kSharedTrees[] = {
-    "/usr/share/man",
-    "/usr/share/info",
-    "/usr/share/locale",
-    "/usr/share/icons",
-    "/usr/share/pixmaps",
-    "/usr/share/applications",
-    "/usr/share/mime",
-    "/usr/share/metainfo",
-    "/usr/share/appdata",
-    "/usr/share/menu",
-    "/usr/share/doc-base",
-    "/usr/share/lintian",
-    "/usr/share/bash-completion",
-    "/usr/share/zsh",
-    "/usr/share/fish",
-    "/usr/share/dbus-1",
-    "/usr/share/polkit-1",
-    "/usr/share/glib-2.0",
-    "/usr/share/pkgconfig",
-    "/usr/share/help",
-    "/usr/lib/systemd",
-    "/lib/systemd",
-    "/etc/systemd",
-    "/usr/lib/udev",
-    "/lib/udev",
-    "/etc/udev",
-    "/usr/lib/tmpfiles.d",
-    "/usr/lib/sysusers.d",
-    "/usr/lib/sysctl.d",
-    "/usr/lib/modules-load.d",
-    "/lib/modules",
-    "/usr/lib/modules",
-    "/usr/lib/debug",
-    "/usr/lib/.build-id",
-    "/usr/lib/pkgconfig",
-    "/usr/lib/*-linux-gnu*/pkgconfig",
-    "/usr/lib64/pkgconfig",
-    "/etc/dbus-1",
-    "/etc/polkit-1",
-};
-
-template <std::size_t N> bool matchesAny(const char *const (&patterns)[N], const std::string &dir) {
-    for (const char *pattern : patterns)
-        if (fnmatch(pattern, dir.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0)
+template <std::size_t N> bool isOneOf(const std::string_view (&words)[N], std::string_view w) {
+    for (std::string_view word : words)
+        if (word == w)
             return true;
     return false;
 }
 
+// Lower-case letters and digits of `s`, nothing else.
+std::string letters(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+    }
+    return out;
+}
+
+std::string withoutVersion(const std::string &s) {
+    return s.substr(0, s.find_last_not_of("0123456789") + 1);
+}
+
+// The name without the family words before it and the part words after it
+// ("python3-acme-doc" gives "acme"); the name itself when nothing is left.
+std::string stemOf(std::string_view name) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = name.find('-', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        words.emplace_back(letters(name.substr(start, end - start)));
+        start = end + 1;
+    }
+    std::size_t first = 0, last = words.size();
+    while (last - first > 1 && isOneOf(kPartSuffixes, words[last - 1]))
+        --last;
+    while (last - first > 1 && isOneOf(kFamilyPrefixes, words[first]))
+        ++first;
+    std::string stem;
+    for (std::size_t i = first; i < last; ++i)
+        stem += words[i];
+    return stem;
+}
+
+// The forms under which a directory may carry the package's names: each
+// name and its stem, with and without a leading "lib" and a trailing
+// version. Forms shorter than two characters would relate nearly everything
+// and are left out.
+class NameForms {
+public:
+    explicit NameForms(const PackageNames &names) {
+        for (const std::string *name : {&names.package, &names.source})
+            for (const std::string &base : {letters(*name), stemOf(*name)})
+                for (const std::string &form :
+                     {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
+                    for (const std::string &f : {form, withoutVersion(form)})
+                        if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
+                            forms_.insert(f);
+    }
+
+    // A directory name relates as a whole, without a trailing version
+    // (acme-2.0, acme3), or by the words before its version or its first
+    // separator (acme-2.0.dist-info, acme_utils, acme-int64).
+    bool relates(std::string_view dirName) const {
+        const std::string whole = letters(dirName);
+        if (forms_.count(whole) || forms_.count(withoutVersion(whole)))
+            return true;
+        const auto separator = [](char c) { return c == '-' || c == '_' || c == '.' || c == '+'; };
+        bool firstWord = true;
+        for (std::size_t i = 1; i + 1 < dirName.size(); ++i) {
+            if (!separator(dirName[i]))
+                continue;
+            const bool version = dirName[i + 1] >= '0' && dirName[i + 1] <= '9';
+            if ((firstWord || version) && forms_.count(letters(dirName.substr(0, i))))
+                return true;
+            firstWord = false;
+            if (version)
+                break;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string> forms_;
+};
+
+// Where the walk down to a directory has got: still going, ended without an
+// offer, or ended at the offered directory.
+struct Walk {
+    enum Kind { Going, Ended, Offered } kind;
+    std::string offer;
+};
+
 } // namespace
 
-// Walks down from the top: the first non-standard directory on the way is
-// the answer, unless a shared tree comes first.
-std::optional<std::string> SoftdirCollector::topmostOwn(const std::string &dir) const {
-    std::size_t end = 0;
-    while (end != std::string::npos) {
-        end = dir.find('/', end + 1);
-        const std::string prefix = dir.substr(0, end);
-        if (matchesAny(kSharedTrees, prefix))
-            return std::nullopt;
-        if (!matchesAny(kStandardDirectories, prefix))
-            return prefix;
+bool relatedName(std::string_view dirName, const PackageNames &names) {
+    return NameForms(names).relates(dirName);
+}
+
+std::string rpmSourceName(std::string_view sourceRpm) {
+    for (std::string_view suffix : {".src.rpm", ".nosrc.rpm"}) {
+        if (sourceRpm.size() <= suffix.size() ||
+            sourceRpm.substr(sourceRpm.size() - suffix.size()) != suffix)
+            continue;
+        const std::string_view nvr = sourceRpm.substr(0, sourceRpm.size() - suffix.size());
+        const std::size_t release = nvr.rfind('-');
+        if (release == std::string_view::npos || release == 0)
+            return {};
+        const std::size_t version = nvr.rfind('-', release - 1);
+        if (version == std::string_view::npos || version == 0)
+            return {};
+        return std::string(nvr.substr(0, version));
     }
-    return std::nullopt;
+    return {};
 }
 
 void SoftdirCollector::note(const std::string &path, bool isDirectory) {
-    const std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
+    std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
     if (dir.empty() || dir == "/")
         return;
-    auto it = cache_.find(dir);
-    if (it == cache_.end())
-        it = cache_.emplace(dir, topmostOwn(dir)).first;
-    if (it->second && listed_.insert(*it->second).second)
-        dirs_.push_back(*it->second);
+    if (seen_.insert(dir).second)
+        dirs_.push_back(std::move(dir));
+}
+
+std::vector<std::string> SoftdirCollector::directories(const PackageNames &names) const {
+    const NameForms forms(names);
+    // The walk of a directory continues the walk of its parent, so each
+    // directory is judged once however many entries lie below it.
+    std::unordered_map<std::string, Walk> walks{{"", {Walk::Going, {}}}};
+    std::vector<std::string> pending;
+    std::vector<std::string> offers;
+    std::unordered_set<std::string> offered;
+    for (const std::string &dir : dirs_) {
+        std::string at = dir;
+        while (!walks.count(at)) {
+            pending.push_back(at);
+            at = at.substr(0, at.rfind('/'));
+        }
+        for (; !pending.empty(); pending.pop_back()) {
+            const std::string &step = pending.back();
+            const std::size_t cut = step.rfind('/');
+            const std::string parent = step.substr(0, cut);
+            Walk walk = walks.at(parent);
+            if (walk.kind == Walk::Going) {
+                if (isSharedTree(step))
+                    walk.kind = Walk::Ended;
+                else if (!isStandardDirectory(step) &&
+                         (isVendorTree(parent) ||
+                          forms.relates(std::string_view(step).substr(cut + 1))))
+                    walk = {Walk::Offered, step};
+            }
+            walks.emplace(step, std::move(walk));
+        }
+        const Walk &walk = walks.at(dir);
+        if (walk.kind == Walk::Offered && offered.insert(walk.offer).second)
+            offers.push_back(walk.offer);
+    }
+    return offers;
 }
 
 } // namespace interfaces::detail

@@ -1,10 +1,12 @@
 #include "package_stream.h"
+#include "package_refusal.h"
 
 #include <archive.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace interfaces::detail {
@@ -18,13 +20,24 @@ enum class Step { More, End, Error };
 } // namespace
 
 // A decompressor: takes what it can of `in`, writes at most `outLen` bytes.
-// End means the input so far forms complete compressed streams.
+// End means the input so far forms complete compressed streams; after
+// Error, why() tells what is wrong with the data.
 class MemberStream::Codec {
 public:
     virtual ~Codec() = default;
     virtual Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
                         unsigned char *out, std::size_t outLen, std::size_t &produced,
                         bool finish) = 0;
+    const std::string &why() const { return why_; }
+
+protected:
+    Step error(std::string why) {
+        why_ = std::move(why);
+        return Step::Error;
+    }
+
+private:
+    std::string why_;
 };
 
 namespace {
@@ -36,10 +49,10 @@ public:
     Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
                 unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
         if (!ok_)
-            return Step::Error;
+            return error("the gzip decoder cannot start");
         if (ended_ && inLen > 0) { // another gzip member follows
             if (inflateReset(&z_) != Z_OK)
-                return Step::Error;
+                return error("the gzip decoder cannot restart");
             ended_ = false;
         }
         if (ended_ || inLen == 0)
@@ -55,8 +68,10 @@ public:
             ended_ = true;
             return Step::End;
         }
-        return rc == Z_OK || (rc == Z_BUF_ERROR && (consumed || produced)) ? Step::More
-                                                                           : Step::Error;
+        if (rc == Z_OK || (rc == Z_BUF_ERROR && (consumed || produced)))
+            return Step::More;
+        return error(std::string("the gzip data is damaged") + (z_.msg ? ": " : "") +
+                     (z_.msg ? z_.msg : ""));
     }
 
 private:
@@ -64,6 +79,23 @@ private:
     bool ok_ = false;
     bool ended_ = false;
 };
+
+std::string xzFailure(lzma_ret rc) {
+    switch (rc) {
+    case LZMA_MEMLIMIT_ERROR:
+        return "the xz data needs more than 128 MiB of memory to decode";
+    case LZMA_FORMAT_ERROR:
+        return "the member is no xz data";
+    case LZMA_OPTIONS_ERROR:
+        return "the xz data uses options that are not supported";
+    case LZMA_BUF_ERROR:
+        return "the xz data ends early";
+    case LZMA_MEM_ERROR:
+        return "the xz decoder is out of memory";
+    default:
+        return "the xz data is damaged";
+    }
+}
 
 class XzCodec : public MemberStream::Codec {
 public:
@@ -73,7 +105,7 @@ public:
                 unsigned char *out, std::size_t outLen, std::size_t &produced,
                 bool finish) override {
         if (!ok_)
-            return Step::Error;
+            return error("the xz decoder cannot start");
         s_.next_in = in;
         s_.avail_in = inLen;
         s_.next_out = out;
@@ -83,7 +115,7 @@ public:
         produced = outLen - s_.avail_out;
         if (rc == LZMA_STREAM_END)
             return Step::End;
-        return rc == LZMA_OK ? Step::More : Step::Error;
+        return rc == LZMA_OK ? Step::More : error(xzFailure(rc));
     }
 
 private:
@@ -101,7 +133,7 @@ public:
     Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
                 unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
         if (!ok_)
-            return Step::Error;
+            return error("the zstd decoder cannot start");
         if (ended_ && inLen == 0)
             return Step::End;
         ZSTD_inBuffer ib{in, inLen, 0};
@@ -110,7 +142,7 @@ public:
         consumed = ib.pos;
         produced = ob.pos;
         if (ZSTD_isError(rc))
-            return Step::Error;
+            return error(std::string("the zstd data cannot be decoded: ") + ZSTD_getErrorName(rc));
         // 0: a frame is complete and fully flushed.
         ended_ = rc == 0;
         return ended_ ? Step::End : Step::More;
@@ -122,8 +154,19 @@ private:
     bool ended_ = false;
 };
 
-la_ssize_t readCallback(archive *, void *client, const void **data) {
-    return static_cast<MemberStream *>(client)->read(data);
+// A failure's cause goes to the reader as its error text (tarFailure). No
+// exception may cross libarchive's C frames.
+la_ssize_t readCallback(archive *a, void *client, const void **data) {
+    auto *stream = static_cast<MemberStream *>(client);
+    try {
+        const ssize_t n = stream->read(data);
+        if (n < 0)
+            archive_set_error(a, EIO, "%s", stream->failure().c_str());
+        return n;
+    } catch (...) {
+        archive_set_error(a, ENOMEM, "out of memory while decompressing");
+        return -1;
+    }
 }
 
 } // namespace
@@ -164,8 +207,9 @@ int MemberStream::openOn(archive *inner) {
     return archive_read_open(inner, this, nullptr, readCallback, nullptr);
 }
 
-ssize_t MemberStream::fail() {
-    failed_ = true;
+ssize_t MemberStream::fail(std::string why) {
+    if (failure_.empty())
+        failure_ = std::move(why);
     return -1;
 }
 
@@ -187,8 +231,10 @@ bool MemberStream::refill() {
 }
 
 ssize_t MemberStream::read(const void **data) {
-    if (failed_ || !refill())
-        return fail();
+    if (!failure_.empty())
+        return -1;
+    if (!refill())
+        return fail(cutShort());
     if (!codec_) {
         *data = in_;
         const std::size_t n = inLeft_;
@@ -202,27 +248,33 @@ ssize_t MemberStream::read(const void **data) {
         in_ += consumed;
         inLeft_ -= consumed;
         if (step == Step::Error)
-            return fail();
+            return fail(codec_->why());
         if (produced > 0) {
             *data = out_.get();
             return static_cast<ssize_t>(produced);
         }
         if (inLeft_ == 0) {
             if (inputEnded_)
-                return step == Step::End ? 0 : fail();
+                return step == Step::End ? 0 : fail("the compressed data ends early");
             if (!refill())
-                return fail();
-        } else if (consumed == 0)
-            return fail(); // no progress on data the decoder refuses to take
+                return fail(cutShort());
+        } else if (consumed == 0) // no progress on data the decoder refuses to take
+            return fail("the compressed data is damaged");
     }
 }
 
-bool MemberStream::drain() {
+std::string MemberStream::cutShort() const {
+    const char *text = archive_error_string(outer_);
+    return std::string("the member is cut short") + (text ? ": " : "") + (text ? text : "");
+}
+
+void MemberStream::drain() {
     const void *data = nullptr;
     ssize_t n;
     while ((n = read(&data)) > 0) {
     }
-    return n == 0;
+    if (n < 0)
+        throw PackageRefused(failure_);
 }
 
 } // namespace interfaces::detail

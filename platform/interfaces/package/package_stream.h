@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct archive;
@@ -37,29 +38,34 @@ public:
     MemberStream(const MemberStream &) = delete;
     MemberStream &operator=(const MemberStream &) = delete;
 
-    // Opens the reader `inner` on the decompressed data.
+    // Opens the reader `inner` on the decompressed data. When the stream
+    // fails, the reader's error text (tarFailure) is the cause.
     int openOn(archive *inner);
 
     // The next piece of decompressed data in *data: its size, 0 once the
     // member ended with a complete compressed stream, -1 when the data is
-    // corrupt or truncated or would need more memory than the caps allow.
+    // corrupt or truncated or would need more memory than the caps allow
+    // (failure() then tells which).
     ssize_t read(const void **data);
+    const std::string &failure() const { return failure_; }
 
-    // Reads up to the end of the member; true when it ended as it should.
-    bool drain();
+    // Reads up to the end of the member; throws PackageRefused with the
+    // cause when it does not end with a complete compressed stream.
+    void drain();
 
     class Codec;
 
 private:
     bool refill();
-    ssize_t fail();
+    ssize_t fail(std::string why);
+    std::string cutShort() const;
 
     archive *outer_;
     std::unique_ptr<Codec> codec_;
     const unsigned char *in_ = nullptr;
     std::size_t inLeft_ = 0;
     bool inputEnded_ = false;
-    bool failed_ = false;
+    std::string failure_;
     std::unique_ptr<unsigned char[]> out_;
 };
 

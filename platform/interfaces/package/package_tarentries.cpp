@@ -1,4 +1,5 @@
 #include "package_tarentries.h"
+#include "package_refusal.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -24,15 +25,22 @@ EntryKind kindOf(archive_entry *entry) {
 
 } // namespace
 
-bool readTarEntries(archive *tar, PackageMapBuilder &builder) {
+std::string tarFailure(archive *a) {
+    const char *text = archive_error_string(a);
+    return text && *text ? text : "the archive is damaged";
+}
+
+void readTarEntries(archive *tar, PackageMapBuilder &builder) {
     archive_entry *entry = nullptr;
     int rc;
     while ((rc = archive_read_next_header(tar, &entry)) == ARCHIVE_OK) {
         const char *path = archive_entry_pathname_utf8(entry);
-        if (!path || !builder.add(path, kindOf(entry), archive_entry_perm(entry)))
-            return false;
+        if (!path)
+            throw PackageRefused("an entry's name is not UTF-8");
+        builder.add(path, kindOf(entry), archive_entry_perm(entry));
     }
-    return rc == ARCHIVE_EOF;
+    if (rc != ARCHIVE_EOF)
+        throw PackageRefused(tarFailure(tar));
 }
 
 } // namespace interfaces::detail

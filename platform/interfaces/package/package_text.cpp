@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t kMaxFieldBytes = 255;
 constexpr std::size_t kMaxSummaryBytes = 200;
+constexpr std::size_t kMaxQuotedBytes = 160;
 
 // Length of the well-formed UTF-8 sequence starting at s[i], 0 when there
 // is none.
@@ -106,6 +107,29 @@ std::string summaryLine(std::string_view summary) {
         i += n == 0 ? 1 : n;
     }
     return out;
+}
+
+std::string quote(std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t i = 0; i < s.size();) {
+        if (i >= kMaxQuotedBytes) {
+            out += "...";
+            break;
+        }
+        const std::size_t n = sequenceLength(s, i);
+        const unsigned char c = s[i];
+        if (n == 0 || (n == 1 && isControl(c))) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            i += 1;
+        } else {
+            out += s.substr(i, n);
+            i += n;
+        }
+    }
+    return out + "'";
 }
 
 } // namespace interfaces::detail

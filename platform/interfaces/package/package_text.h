@@ -29,4 +29,9 @@ std::string selinuxSafeName(std::string_view packageName);
 // a character boundary.
 std::string summaryLine(std::string_view summary);
 
+// `s` for a reason text: in single quotes, control characters and bytes
+// that are not UTF-8 written as \xNN, cut after 160 bytes with "...", so a
+// hostile name can neither break a log line nor flood it.
+std::string quote(std::string_view s);
+
 } // namespace interfaces::detail

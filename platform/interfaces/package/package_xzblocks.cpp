@@ -28,38 +28,59 @@ bool readAt(int fd, unsigned char *to, std::size_t size, std::uint64_t at) {
     return true;
 }
 
-struct FiltersFree {
-    lzma_filter *filters;
-    ~FiltersFree() { lzma_filters_free(filters, nullptr); }
+// A block header as liblzma decodes it: the lzma_block and the filter chain
+// it names. A block decoder keeps a pointer to the lzma_block until its
+// block ends: it reads the check type and writes the sizes and the stored
+// check into it. So an object lives as long as the decoder that uses it,
+// never moves, and frees the filter options only when the next header
+// replaces them or the object goes.
+class XzBlockHeader {
+public:
+    XzBlockHeader() {
+        filters_[0].id = LZMA_VLI_UNKNOWN;
+        filters_[0].options = nullptr;
+    }
+    ~XzBlockHeader() { lzma_filters_free(filters_, nullptr); }
+    XzBlockHeader(const XzBlockHeader &) = delete;
+    XzBlockHeader &operator=(const XzBlockHeader &) = delete;
+
+    // Decodes the header of `xb`, whose first byte is at `at`, and checks its
+    // sizes against the index and its decoder's memory against
+    // `memoryLimit`; the header's size, or 0 on failure.
+    std::uint32_t read(int fd, std::uint64_t at, const XzBlock &xb, std::uint64_t memoryLimit);
+
+    lzma_block &block() { return block_; }
+    std::uint64_t decoderMemory() const { return memory_; }
+
+private:
+    lzma_filter filters_[LZMA_FILTERS_MAX + 1];
+    lzma_block block_{};
+    std::uint64_t memory_ = 0;
 };
 
-// The decoder of the block whose header starts at `at`, set up in `s`, with
-// the header's sizes checked against the index; 0 on failure, otherwise
-// the header's size.
-std::uint32_t startBlock(lzma_stream &s, int fd, std::uint64_t at, const XzBlock &xb,
-                         std::uint64_t memoryLimit, std::uint64_t *memory) {
+std::uint32_t XzBlockHeader::read(int fd, std::uint64_t at, const XzBlock &xb,
+                                  std::uint64_t memoryLimit) {
+    lzma_filters_free(filters_, nullptr);
     unsigned char header[LZMA_BLOCK_HEADER_SIZE_MAX];
     if (!readAt(fd, header, 1, at) || header[0] == 0)
         return 0;
-    lzma_filter filters[LZMA_FILTERS_MAX + 1];
-    lzma_block block{};
-    block.version = 1;
-    block.check = static_cast<lzma_check>(xb.check);
-    block.filters = filters;
-    block.header_size = lzma_block_header_size_decode(header[0]);
-    if (block.header_size > xb.totalSize || !readAt(fd, header, block.header_size, at) ||
-        lzma_block_header_decode(&block, nullptr, header) != LZMA_OK)
+    block_ = lzma_block{};
+    block_.version = 1;
+    block_.check = static_cast<lzma_check>(xb.check);
+    block_.filters = filters_;
+    block_.header_size = lzma_block_header_size_decode(header[0]);
+    if (block_.header_size > xb.totalSize || !readAt(fd, header, block_.header_size, at) ||
+        lzma_block_header_decode(&block_, nullptr, header) != LZMA_OK)
         return 0;
-    const FiltersFree release{filters};
-    *memory = lzma_raw_decoder_memusage(filters);
-    if (*memory == UINT64_MAX || *memory > memoryLimit ||
-        lzma_block_compressed_size(&block, xb.unpaddedSize) != LZMA_OK)
+    memory_ = lzma_raw_decoder_memusage(filters_);
+    if (memory_ == UINT64_MAX || memory_ > memoryLimit ||
+        lzma_block_compressed_size(&block_, xb.unpaddedSize) != LZMA_OK)
         return 0;
-    if (block.uncompressed_size == LZMA_VLI_UNKNOWN)
-        block.uncompressed_size = xb.uncompressedSize;
-    if (block.uncompressed_size != xb.uncompressedSize || lzma_block_decoder(&s, &block) != LZMA_OK)
+    if (block_.uncompressed_size == LZMA_VLI_UNKNOWN)
+        block_.uncompressed_size = xb.uncompressedSize;
+    if (block_.uncompressed_size != xb.uncompressedSize)
         return 0;
-    return block.header_size;
+    return block_.header_size;
 }
 
 } // namespace
@@ -104,16 +125,19 @@ std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t
     lzma_end(&s);
     lzma_index_end(index, nullptr);
     if (layout && !layout->blocks.empty()) {
-        lzma_stream probe = LZMA_STREAM_INIT;
-        if (!startBlock(probe, fd, offset + layout->blocks[0].fileOffset, layout->blocks[0],
-                        kMaxXzMemory, &layout->decoderMemory))
+        XzBlockHeader first;
+        if (first.read(fd, offset + layout->blocks[0].fileOffset, layout->blocks[0],
+                       kMaxXzMemory) == 0)
             layout.reset();
-        lzma_end(&probe);
+        else
+            layout->decoderMemory = first.decoderMemory();
     }
     return layout;
 }
 
+// The decoder ends before the header it points to is freed.
 struct XzBlockDecoder::State {
+    XzBlockHeader header;
     lzma_stream s = LZMA_STREAM_INIT;
     unsigned char in[kBufferBytes];
     unsigned char out[kBufferBytes];
@@ -126,10 +150,9 @@ XzBlockDecoder::~XzBlockDecoder() = default;
 bool XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
                             std::uint64_t memoryLimit, XzSink &sink) {
     lzma_stream &s = state_->s;
-    std::uint64_t memory = 0;
     const std::uint32_t headerSize =
-        startBlock(s, fd, offset + block.fileOffset, block, memoryLimit, &memory);
-    if (headerSize == 0)
+        state_->header.read(fd, offset + block.fileOffset, block, memoryLimit);
+    if (headerSize == 0 || lzma_block_decoder(&s, &state_->header.block()) != LZMA_OK)
         return false;
     std::uint64_t at = offset + block.fileOffset + headerSize;
     std::uint64_t inLeft = block.totalSize - headerSize;

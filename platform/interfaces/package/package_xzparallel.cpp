@@ -1,4 +1,5 @@
 #include "package_xzparallel.h"
+#include "package_refusal.h"
 #include "package_tarentries.h"
 #include "package_tarrecords.h"
 #include "package_xzblocks.h"
@@ -95,10 +96,20 @@ bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     auto ranges = keepRecords(fd, offset, *layout, threads);
     if (!ranges)
         return false;
+    // The reader calls back into the stream until it is freed: it goes first.
     KeptTarStream stream(std::move(*ranges), layout->uncompressedSize);
     std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
-    return tar && archive_read_support_format_tar(tar.get()) == ARCHIVE_OK &&
-           stream.openOn(tar.get()) == ARCHIVE_OK && readTarEntries(tar.get(), builder);
+    if (!tar || archive_read_support_format_tar(tar.get()) != ARCHIVE_OK ||
+        stream.openOn(tar.get()) != ARCHIVE_OK)
+        return false;
+    // A refusal here may come from bytes that were not kept; the sequential
+    // reading judges the member again.
+    try {
+        readTarEntries(tar.get(), builder);
+        return true;
+    } catch (const PackageRefused &) {
+        return false;
+    }
 }
 
 } // namespace interfaces::detail

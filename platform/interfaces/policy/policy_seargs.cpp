@@ -1,12 +1,10 @@
 // Permission set of a sensitive resource, from the platform's catalogue.
 #include "interfaces.h"
+#include "jsonfile.h"
 
 #include <settings.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -53,13 +51,7 @@ bool permissionName(const std::string &word) {
 std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform, const std::string &kind,
                                           const std::string &label) {
     const std::string file = settings::MGZYFILE();
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read the sensitive-resource catalogue " + file + ": " +
-                                 std::strerror(errno));
-    const Value catalogue = Value::parse(in, nullptr, false);
-    if (catalogue.is_discarded())
-        throw std::runtime_error("the sensitive-resource catalogue " + file + " is no JSON");
+    const Value catalogue = detail::readJsonFile(file);
     if (!catalogue.is_object() || !catalogue.contains(platform) || !catalogue[platform].is_array())
         throw std::runtime_error("the sensitive-resource catalogue has no rows for " + platform);
 

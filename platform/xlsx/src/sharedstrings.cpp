@@ -14,29 +14,51 @@ int hexValue(QChar ch) {
     return -1;
 }
 
+// The code of the escape _xHHHH_ at s[i], or -1 when there is none.
+int escapeAt(const QString &s, int i) {
+    if (i + 6 >= s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_')
+        return -1;
+    int code = 0;
+    for (int k = 2; k < 6; ++k) {
+        const int h = hexValue(s[i + k]);
+        if (h < 0)
+            return -1;
+        code = code * 16 + h;
+    }
+    return code;
+}
+
 // Excel writes characters that XML cannot carry (a carriage return, control
-// characters) as _xHHHH_, and a literal "_x" sequence as _x005F_x.
-QString unescape(const QString &s) {
+// characters) as _xHHHH_, and a literal "_x" sequence as _x005F_x. A
+// character beyond the first plane comes as the escapes of both halves of
+// its UTF-16 pair. A NUL, or half a pair, is no character of any text: it
+// would end up as a NUL or "?" in the catalogue, so the part is refused.
+QString unescape(const QString &s, const XmlPart &part) {
     if (!s.contains(QLatin1String("_x")))
         return s;
     QString out;
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
-            int code = 0;
-            bool hex = true;
-            for (int k = 2; k < 6 && hex; ++k) {
-                const int h = hexValue(s[i + k]);
-                hex = h >= 0;
-                code = code * 16 + h;
-            }
-            if (hex) {
-                out += QChar(static_cast<ushort>(code));
-                i += 6;
-                continue;
-            }
+        const int code = escapeAt(s, i);
+        if (code < 0) {
+            out += s[i];
+            continue;
         }
-        out += s[i];
+        const QString escape = s.mid(i, 7);
+        if (code == 0)
+            part.fail("a text holds " + toStd(escape) + ", a NUL character");
+        const int low = escapeAt(s, i + 7);
+        if (QChar::isHighSurrogate(code) && low >= 0 && QChar::isLowSurrogate(low)) {
+            out += QChar(static_cast<ushort>(code));
+            out += QChar(static_cast<ushort>(low));
+            i += 13;
+            continue;
+        }
+        if (QChar::isSurrogate(code))
+            part.fail("a text holds " + toStd(escape) +
+                      ", half of a UTF-16 pair without the other half");
+        out += QChar(static_cast<ushort>(code));
+        i += 6;
     }
     return out;
 }
@@ -51,7 +73,7 @@ std::string readStringItem(XmlPart &part, QLatin1String element) {
         else if (part.isStart(QLatin1String("rPh")))
             part.skipElement();
     }
-    return toStd(unescape(text));
+    return toStd(unescape(text, part));
 }
 
 std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where) {

@@ -92,6 +92,18 @@ std::vector<Case> cases() {
         {"unknown cell type",
          with("replace", {{s1, sheetXml(R"(<row r="1"><c r="A1" t="q"><v>1</v></c></row>)")}}),
          "unknown cell type"},
+        {"NUL in an inline text",
+         with("replace", {{s1, sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a_x0000_b)"
+                                        R"(</t></is></c></row>)")}}),
+         "_x0000_, a NUL character"},
+        {"lone surrogate in an inline text",
+         with("replace", {{s1, sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a_xD800_b)"
+                                        R"(</t></is></c></row>)")}}),
+         "_xD800_, half of a UTF-16 pair"},
+        {"lone low surrogate in a shared string",
+         {{"raw", {{{"name", "S"}, {"data", R"(<row><c t="s"><v>0</v></c></row>)"}}}},
+          {"sst", {"_xDC00__xD800_"}}},
+         "_xDC00_, half of a UTF-16 pair"},
         {"target leaves the package",
          with("replace", {{"xl/_rels/workbook.xml.rels",
                            R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" )"
@@ -119,6 +131,18 @@ TEST(XlsxHostile, EachFailsWithAClearError) {
             EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
         }
     }
+}
+
+// Both halves of a UTF-16 pair, each escaped, are one character.
+TEST(XlsxHostile, EscapedSurrogatePairIsOneCharacter) {
+    ravktest::ScratchDir dir;
+    const auto path = dir.path() / "pair.xlsx";
+    makeWorkbook({{"raw",
+                   {{{"name", "S"},
+                     {"data", R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a_xD83D__xDE00_b)"
+                              R"(</t></is></c></row>)"}}}}},
+                 path);
+    EXPECT_EQ(xlsx::Workbook(path.string()).sheet("S").cell(1, 1), "a\U0001F600b");
 }
 
 TEST(XlsxHostile, MissingFileFails) {

@@ -145,11 +145,10 @@ TEST_F(FailuresTest, UnreadableCatalogueIsNamedInTheLog) {
     ASSERT_TRUE(pp.generateFc());
     mark();
     EXPECT_FALSE(pp.generateTe());
-    EXPECT_EQ(records(), (std::vector<Record>{
-                             {"ERROR", "generateTe failed: cannot read the sensitive-resource "
-                                       "catalogue " +
-                                           settings["MGZYFILE"] + ": No such file or directory"},
-                             {"ERROR", "generateTe workflow ERROR"}}));
+    EXPECT_EQ(records(), (std::vector<Record>{{"ERROR", "generateTe failed: cannot read " +
+                                                            settings["MGZYFILE"] +
+                                                            ": No such file or directory"},
+                                              {"ERROR", "generateTe workflow ERROR"}}));
 }
 
 // An old work directory that cannot be removed (a read-only policy area) is

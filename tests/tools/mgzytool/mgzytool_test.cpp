@@ -73,11 +73,47 @@ TEST_F(MgzyTool, BrokenSheetKeepsItsPreviousRows) {
         settings["EXCELFILE"]);
     const ToolRun run = runTool();
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("Pellora: sheet missing or unreadable"), std::string::npos);
+    EXPECT_NE(run.output.find("Pellora: no sheet of that name; its previous rows are kept"),
+              std::string::npos)
+        << run.output;
     const Value written = Value::parse(catalogue());
     EXPECT_EQ(written["Pellora"], Value::parse(R"([["kept"]])"));
     EXPECT_EQ(written["Talvane"][0][1], "/etc/a");
     EXPECT_FALSE(written.contains("Kestrune-服务器")); // neither sheet nor previous rows
+}
+
+// A sheet that cannot be read is reported with its cause; the other sheets
+// are written and the sheet keeps its previous rows.
+TEST_F(MgzyTool, EachBrokenSheetIsReportedWithItsCause) {
+    // One text cell in the header row, another in the row below.
+    const auto text = [](const std::string &t) {
+        const auto cell = [](int row, const std::string &v) {
+            return "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) +
+                   "\" t=\"inlineStr\"><is><t>" + v + "</t></is></c></row>";
+        };
+        return "<worksheet><sheetData>" + cell(1, t) + cell(2, "y") + "</sheetData></worksheet>";
+    };
+    const std::pair<Value, const char *> cases[] = {
+        {{{"xl/worksheets/sheet1.xml", "<!DOCTYPE w [<!ENTITY a \"b\">]>" + text("&a;")}},
+         "Talvane: sheet unreadable: "},
+        {{{"xl/worksheets/sheet1.xml", text("a_x0000_")}}, "_x0000_, a NUL character"},
+        {{{"xl/worksheets/sheet1.xml", text("a_xD800_")}}, "_xD800_, half of a UTF-16 pair"},
+        {{{"xl/worksheets/sheet1.xml", text("x")}}, "Talvane: no column headed \"敏感文件\""},
+    };
+    for (const auto &[replace, cause] : cases) {
+        SCOPED_TRACE(cause);
+        ravktest::writeFile(settings["MGZYFILE"], R"({"Talvane": [["old"]]})");
+        xlsxtest::makeWorkbook({{"sheets",
+                                 {sheet("Talvane", "/etc/a"), sheet("Pellora", "/etc/b"),
+                                  sheet("Kestrune", "/etc/c"), sheet("Kestrune-服务器", "/etc/d")}},
+                                {"replace", replace}},
+                               settings["EXCELFILE"]);
+        const ToolRun run = runTool();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(cause), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Pellora: 1 rows"), std::string::npos) << run.output;
+        EXPECT_EQ(Value::parse(catalogue())["Talvane"], Value::parse(R"([["old"]])"));
+    }
 }
 
 TEST_F(MgzyTool, UnreadableInputChangesNothing) {
@@ -89,6 +125,7 @@ TEST_F(MgzyTool, UnreadableInputChangesNothing) {
         const char *error;
     };
     const Value missingSheets = {{"sheets", {sheet("Talvane", "/etc/a")}}};
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const Case cases[] = {
         {"no workbook", nullptr, before.c_str(), "cannot read the workbook"},
         {"zip bomb",
@@ -97,6 +134,7 @@ TEST_F(MgzyTool, UnreadableInputChangesNothing) {
          before.c_str(),
          "zip bomb"},
         {"catalogue not JSON", missingSheets, "{broken", "cannot keep the previous rows"},
+        {"catalogue nested too deep", missingSheets, deep.c_str(), "nested deeper than 64 levels"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

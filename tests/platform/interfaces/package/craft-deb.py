@@ -116,6 +116,11 @@ def header(name):
 
 raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
+# 9,000 paths of 4,000 bytes: each within the path cap, together beyond
+# the 32 MiB the reader allows for all paths.
+long_dir = "./opt/" + "d" * 3990
+deb("hostile-paths-too-long-together", standard(data=tar(
+    [(f"{long_dir}/f{i:05d}", b"", 0o644) for i in range(9000)])))
 
 
 # Multi-block xz: about 900 KiB of file data in blocks of about 200 KiB
@@ -173,3 +178,11 @@ with open(f"{OUT}/multiblock-bad-file-cut.deb", "wb") as f:
 # than the parallel reading keeps.
 flood = tar([("./opt/", None), ("./opt/flood", header(b"./fake") * 70000)], compress=False)
 multiblock("multiblock-flood", xz_blocks(flood, level="-0", block="1MiB"))
+
+# Many small blocks (about 40 of 32 KiB), so that every parallel reading
+# runs several rounds of block decoders on each thread.
+rand = random.Random(11)
+many = [("./", None), ("./opt/", None), ("./opt/many/", None)]
+many += [(f"./opt/many/f{i:03d}", rand.randbytes(rand.randrange(1000, 12000)))
+         for i in range(200)]
+multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", block="32KiB"))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the package fixtures into folder $1: the acme-guard package as
 # .deb with each data compression (xz, gzip, zstd, none) and as .rpm, and
-# the hand-made .deb files of craft-deb.py.
+# the hand-made files of craft-deb.py and craft-rpm.py, and the real package
+# layouts of softdir-cases.json (softdir-cases.py).
 set -euo pipefail
 out=$(realpath -m "${1:?output folder}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -78,3 +79,8 @@ mv rpmtop/out/*/acme-guard-2.5.1-3.el8.*.rpm acme-guard.rpm
 rm -rf rpmtop tree
 
 /usr/bin/python3 "$here/craft-deb.py" "$out"
+/usr/bin/python3 "$here/softdir-cases.py" "$here/softdir-cases.json" "$out"
+# Hand-made .rpm files: a sound one, and one whose 10,000 files in a
+# directory of 4,000 bytes name more path bytes than the reader allows.
+/usr/bin/python3 "$here/craft-rpm.py" crafted-ok.rpm 3 20
+/usr/bin/python3 "$here/craft-rpm.py" hostile-paths-too-long-together.rpm 10000 4000

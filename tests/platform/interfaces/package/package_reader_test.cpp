@@ -1,26 +1,53 @@
 // Reading .deb and .rpm files into the package map: real packages built by
 // dpkg-deb and rpmbuild, Debian's own hello, and damaged or hostile files,
-// which must all give no result.
+// which must all give no result and say why.
 #include "package_deb.h"
+#include "package_read.h"
+#include "package_refusal.h"
 
 #include <interfaces.h>
+#include <journal.h>
 #include <testsupport.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using interfaces::ravk_get_software_list;
+using interfaces::detail::DebDataReading;
 using ravk::Value;
 
 namespace {
 
 const fs::path kFixtures = PACKAGE_FIXTURES;
+// Refusals are logged: every test of this program logs into a scratch folder.
+const ravktest::TempSettings kSettings;
+
+// Why the reader refuses the package, "" when it reads it.
+std::string refusal(const std::string &kind, const std::string &path) {
+    try {
+        interfaces::detail::readPackage(kind, path);
+        return "";
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        return refused.what();
+    }
+}
+
+// The .deb read in the given way, no result when it is refused.
+std::optional<Value> readDeb(const std::string &path, DebDataReading how) {
+    try {
+        return interfaces::detail::readDebPackage(path, how);
+    } catch (const interfaces::detail::PackageRefused &) {
+        return std::nullopt;
+    }
+}
 
 std::string fixture(const std::string &name) {
     return (kFixtures / name).string();
@@ -113,15 +140,13 @@ TEST(PackageReader, NamesAreUtf8UnderEveryLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
-// The installation directories: the topmost non-standard directory of each
-// path, none inside shared trees, also when the package lists no
-// directories of its own.
+// The installation directories of a package named acme-guard: nothing in
+// shared trees, and no directory whose name is not the package's (acme,
+// acme-root), except directly in the vendor tree /opt.
 TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     const auto map = ravk_get_software_list("deb", fixture("crafted-softdir.deb"));
     ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["softdir_t"], Value::parse(R"(["/usr/lib/python3/dist-packages/acme",
-                              "/usr/lib/x86_64-linux-gnu/acme", "/acme-root", "/opt/acme",
-                              "/var/lib/acme", "/usr/share/acme"])"));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
 }
 
 // Links are data: a hard link is one more name of its (executable) file,
@@ -143,43 +168,6 @@ TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard.rpm")), std::nullopt);
 }
 
-TEST(PackageReader, HandMadeDebsBreakingOneRuleGiveNoResult) {
-    // The hand-made packages are sound apart from what their name says.
-    ASSERT_TRUE(ravk_get_software_list("deb", fixture("crafted-ok.deb")));
-    int count = 0;
-    for (const auto &entry : fs::directory_iterator(kFixtures)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("hostile-", 0) != 0)
-            continue;
-        ++count;
-        EXPECT_EQ(ravk_get_software_list("deb", entry.path().string()), std::nullopt) << name;
-    }
-    EXPECT_GE(count, 25);
-}
-
-TEST(PackageReader, WhatIsNoPackageOfTheKindGivesNoResult) {
-    ravktest::ScratchDir dir;
-    ravktest::writeFile(dir.path() / "text.deb", "just some text\n");
-    ravktest::writeFile(dir.path() / "empty.rpm", "");
-    ravktest::writeFile(dir.path() / "ar-only.deb", "!<arch>\n");
-    const std::pair<std::string, std::string> cases[] = {
-        {"rpm", fixture("acme-guard-xz.deb")},
-        {"deb", fixture("acme-guard.rpm")},
-        {"zip", fixture("acme-guard-xz.deb")},
-        {"", fixture("acme-guard.rpm")},
-        {"deb", (dir.path() / "text.deb").string()},
-        {"rpm", (dir.path() / "empty.rpm").string()},
-        {"deb", (dir.path() / "ar-only.deb").string()},
-        {"deb", (dir.path() / "missing.deb").string()},
-        {"deb", dir.str()},
-        {"rpm", "/dev/zero"},
-        {"deb", "/dev/zero"},
-        {"deb", ""},
-    };
-    for (const auto &[kind, path] : cases)
-        EXPECT_EQ(ravk_get_software_list(kind, path), std::nullopt) << kind << " " << path;
-}
-
 // Where the main header of an rpm ends: lead, signature header padded to 8
 // bytes, main header (each header: 16-byte intro, 16 bytes per tag, data).
 std::size_t rpmHeaderEnd(const std::string &rpm) {
@@ -194,7 +182,118 @@ std::size_t rpmHeaderEnd(const std::string &rpm) {
     return header + 16 + word(header + 8) * 16 + word(header + 12);
 }
 
-// A proper prefix of a package is a truncated package: no result, never a
+// Every file that is no sound package of its kind gives no result, and the
+// reader says why. The hand-made fixtures (hostile-*) each break one rule;
+// the rest are made here. Every hostile fixture must be in the table.
+TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
+    ASSERT_TRUE(ravk_get_software_list("deb", fixture("crafted-ok.deb")));
+    ASSERT_TRUE(ravk_get_software_list("rpm", fixture("crafted-ok.rpm")));
+    ravktest::ScratchDir dir;
+    const auto scratch = [&](const std::string &name, const std::string &bytes) {
+        ravktest::writeFile(dir.path() / name, bytes);
+        return (dir.path() / name).string();
+    };
+    // A changed byte in the middle of a compressed data member.
+    const auto corrupt = [&](const std::string &file) {
+        std::string bytes = ravktest::readFile(fixture(file));
+        const std::size_t data = bytes.find("data.tar");
+        bytes[data + 60 + (bytes.size() - data - 60) / 2] ^= 0x55;
+        return scratch("bad-" + file, bytes);
+    };
+    const std::string rpm = ravktest::readFile(fixture("acme-guard.rpm"));
+    std::string sourceRpm = rpm;
+    sourceRpm[7] = 1;
+
+    struct Case {
+        std::string kind, path, reason;
+    };
+    const Case cases[] = {
+        {"deb", fixture("hostile-name-slash.deb"), "package name 'acme/guard' is not"},
+        {"deb", fixture("hostile-name-dotdot.deb"), "package name 'acme..guard'"},
+        {"deb", fixture("hostile-name-blank.deb"), "package name 'acme guard'"},
+        {"deb", fixture("hostile-name-bell.deb"), "package name 'acme\\x07guard'"},
+        {"deb", fixture("hostile-name-nul.deb"), "package name 'acme\\x00guard'"},
+        {"deb", fixture("hostile-name-escape.deb"), "package name 'acme\\x1bguard'"},
+        {"deb", fixture("hostile-name-empty.deb"), "package name ''"},
+        {"deb", fixture("hostile-version-slash.deb"), "package version '1/2'"},
+        {"deb", fixture("hostile-version-dotdot.deb"), "package version '1..2'"},
+        {"deb", fixture("hostile-version-blank.deb"), "package version '1 2'"},
+        {"deb", fixture("hostile-version-cr.deb"), "package version '1\\x0d2'"},
+        {"deb", fixture("hostile-version-epoch.deb"), "epoch that is no number"},
+        {"deb", fixture("hostile-path-dotdot.deb"),
+         "data.tar.gz: entry './opt/../../etc/shadow' leaves the package root"},
+        {"deb", fixture("hostile-path-rootdotdot.deb"), "'../etc/passwd' leaves the package root"},
+        {"deb", fixture("hostile-path-newline.deb"), "'./opt/a\\x0ab' holds a control character"},
+        {"deb", fixture("hostile-path-escape.deb"), "holds a control character"},
+        {"deb", fixture("hostile-no-magic.deb"), "first member is 'control.tar.gz'"},
+        {"deb", fixture("hostile-magic-3.deb"), "debian-binary says '3.0\\x0a', not format 2.x"},
+        {"deb", fixture("hostile-data-first.deb"), "data.tar.gz comes before control.tar"},
+        {"deb", fixture("hostile-no-control.deb"), "data.tar.gz comes before control.tar"},
+        {"deb", fixture("hostile-no-data.deb"), "no data.tar member"},
+        {"deb", fixture("hostile-bz2-member.deb"),
+         "data.tar.bz2: bzip2-compressed member: not supported"},
+        {"deb", fixture("hostile-stray-member.deb"), "member 'evil' is not part of a Debian"},
+        {"deb", fixture("hostile-control-not-gzip.deb"), "control.tar.gz: the gzip data is"},
+        {"deb", fixture("hostile-too-many-entries.deb"), "more than 250,000 entries"},
+        {"deb", fixture("hostile-paths-too-long-together.deb"), "paths take more than 32 MiB"},
+        {"rpm", fixture("hostile-paths-too-long-together.rpm"),
+         "file list: the entries' paths take more than 32 MiB"},
+        {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
+        {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
+        {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
+        {"rpm", scratch("cut-in-header.rpm", rpm.substr(0, rpmHeaderEnd(rpm) - 1)),
+         "the file ends inside the rpm header"},
+        {"rpm", scratch("cut-after-header.rpm", rpm.substr(0, rpmHeaderEnd(rpm))),
+         "the file ends inside the rpm payload"},
+        {"rpm", scratch("source.rpm", sourceRpm), "source rpm"},
+        {"rpm", fixture("acme-guard-xz.deb"), "no rpm package"},
+        {"deb", fixture("acme-guard.rpm"), "no ar archive"},
+        {"zip", fixture("acme-guard-xz.deb"), "package kind 'zip' is neither deb nor rpm"},
+        {"", fixture("acme-guard.rpm"), "package kind '' is neither"},
+        {"deb", scratch("text.deb", "just some text\n"), "no ar archive"},
+        {"rpm", scratch("empty.rpm", ""), "the file ends inside the rpm lead"},
+        {"deb", scratch("ar-only.deb", "!<arch>\n"), "no control.tar member"},
+        {"deb", (dir.path() / "missing.deb").string(), "cannot be opened: No such file"},
+        {"deb", dir.str(), "not a regular file"},
+        {"rpm", "/dev/zero", "not a regular file"},
+        {"deb", "", "cannot be opened"},
+    };
+    std::set<std::string> covered;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.path);
+        EXPECT_EQ(ravk_get_software_list(c.kind, c.path), std::nullopt);
+        EXPECT_THAT(refusal(c.kind, c.path), testing::HasSubstr(c.reason));
+        covered.insert(fs::path(c.path).filename().string());
+    }
+    for (const auto &entry : fs::directory_iterator(kFixtures)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("hostile-", 0) != 0 || covered.count(name)) << name;
+    }
+}
+
+// The reason goes to the log once, as the platform's own record, before the
+// record its caller writes next.
+TEST(PackageReader, TheReasonIsLoggedBeforeTheCallersRecord) {
+    const fs::path log = kSettings["LOGFILE"];
+    const std::size_t before = ravktest::readFile(log).size();
+    EXPECT_EQ(ravk_get_software_list("deb", fixture("hostile-path-dotdot.deb")), std::nullopt);
+    journal::errorlog("upload soft package is null! list info TypeError");
+    const std::string added = ravktest::readFile(log).substr(before);
+    const std::size_t lineEnd = added.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    const std::string first = added.substr(0, lineEnd);
+    EXPECT_THAT(first,
+                testing::MatchesRegex("[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{8} ERROR [0-9]+ "
+                                      "package_list.cpp ravk_get_software_list\\(\\):[0-9]+ .*"));
+    EXPECT_THAT(first, testing::HasSubstr("package '" + fixture("hostile-path-dotdot.deb") +
+                                          "' not read: data.tar.gz: entry "
+                                          "'./opt/../../etc/shadow' leaves the package root"));
+    EXPECT_THAT(added.substr(lineEnd + 1),
+                testing::MatchesRegex("[^\n]* ERROR [^\n]*upload soft package is null! list info "
+                                      "TypeError\n"));
+}
+
+// A proper prefix of a package is a truncated package: refused, never a
 // package with fewer files (for an .rpm cut after its header, never an
 // empty one). About 300 cuts spread over each file, plus its last bytes.
 TEST(PackageReader, TruncationGivesNoResult) {
@@ -213,23 +312,9 @@ TEST(PackageReader, TruncationGivesNoResult) {
         const fs::path cut = dir.path() / ("cut." + r.kind);
         for (std::size_t size : sizes) {
             ravktest::writeFile(cut, whole.substr(0, size));
-            EXPECT_EQ(ravk_get_software_list(r.kind, cut.string()), std::nullopt)
+            EXPECT_NE(refusal(r.kind, cut.string()), "")
                 << r.file << " cut to " << size << " of " << whole.size() << " bytes";
         }
-    }
-}
-
-// A changed byte inside a compressed member fails its check sum.
-TEST(PackageReader, CorruptCompressedMembersGiveNoResult) {
-    ravktest::ScratchDir dir;
-    for (const char *file : {"acme-guard-xz.deb", "acme-guard-gzip.deb", "acme-guard-zstd.deb"}) {
-        std::string bytes = ravktest::readFile(fixture(file));
-        const std::size_t data = bytes.find("data.tar");
-        ASSERT_NE(data, std::string::npos);
-        bytes[data + 60 + (bytes.size() - data - 60) / 2] ^= 0x55; // mid data member
-        ravktest::writeFile(dir.path() / "bad.deb", bytes);
-        EXPECT_EQ(ravk_get_software_list("deb", (dir.path() / "bad.deb").string()), std::nullopt)
-            << file;
     }
 }
 
@@ -275,19 +360,18 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
 // which take the sequential reading either way) and for the multi-block
 // ones, GNU and pax tar alike, with a tar file of fake headers inside.
 TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
-    using interfaces::detail::DebDataReading;
-    using interfaces::detail::readDebPackage;
     std::vector<std::string> debs = {HELLO_DEB};
     for (const auto &entry : fs::directory_iterator(kFixtures))
         if (entry.path().extension() == ".deb")
             debs.push_back(entry.path().string());
     for (const std::string &deb : debs)
-        EXPECT_EQ(readDebPackage(deb), readDebPackage(deb, DebDataReading::Sequential)) << deb;
+        EXPECT_EQ(readDeb(deb, DebDataReading::Fastest), readDeb(deb, DebDataReading::Sequential))
+            << deb;
 
     for (const char *name : {"multiblock-gnu.deb", "multiblock-pax.deb"}) {
-        const auto parallel = readDebPackage(fixture(name), DebDataReading::ParallelOnly);
+        const auto parallel = readDeb(fixture(name), DebDataReading::ParallelOnly);
         ASSERT_TRUE(parallel) << name;
-        EXPECT_EQ(parallel, readDebPackage(fixture(name), DebDataReading::Sequential)) << name;
+        EXPECT_EQ(parallel, readDeb(fixture(name), DebDataReading::Sequential)) << name;
         const Value &all = (*parallel)["soft_all_file"];
         EXPECT_EQ(all.size(), 33u) << name;
         EXPECT_NE(std::find(all.begin(), all.end(), "/opt/multi/share/inner.tar"), all.end());
@@ -297,26 +381,44 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     }
 }
 
-// A damaged multi-block member gives no result in every reading.
+// Many readings of a member of about 40 xz blocks through the parallel
+// reading alone, so every thread runs several rounds of block decoders:
+// each reading must succeed and give the sequential map. Memory that a
+// decoder still uses after its owner is gone shows here as an occasional
+// fallback, and always in the run under valgrind (package_reader_valgrind).
+TEST(PackageReader, ParallelXzReadingNeverFallsBack) {
+    const std::string deb = fixture("multiblock-many.deb");
+    const auto sequential = readDeb(deb, DebDataReading::Sequential);
+    ASSERT_TRUE(sequential);
+    ASSERT_EQ((*sequential)["soft_all_file"].size(), 202u);
+    for (int reading = 0; reading < 20; ++reading)
+        ASSERT_EQ(readDeb(deb, DebDataReading::ParallelOnly), sequential) << "reading " << reading;
+}
+
+// A damaged multi-block member gives no result in every reading, and the
+// final reading says what is wrong with it.
 TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
-    using interfaces::detail::DebDataReading;
-    using interfaces::detail::readDebPackage;
-    for (const char *name : {"multiblock-bad-xz-cut.deb", "multiblock-bad-tar-cut.deb",
-                             "multiblock-bad-block.deb", "multiblock-bad-file-cut.deb"})
+    const std::pair<const char *, const char *> cases[] = {
+        {"multiblock-bad-xz-cut.deb", "data.tar.xz: the compressed data ends early"},
+        {"multiblock-bad-tar-cut.deb", "data.tar.xz: Truncated input file"},
+        {"multiblock-bad-block.deb", "data.tar.xz: the xz data is damaged"},
+        {"multiblock-bad-file-cut.deb", "data.tar.xz: the member is cut short"},
+    };
+    for (const auto &[name, reason] : cases) {
         for (const auto how :
              {DebDataReading::Fastest, DebDataReading::Sequential, DebDataReading::ParallelOnly})
-            EXPECT_EQ(readDebPackage(fixture(name), how), std::nullopt)
+            EXPECT_EQ(readDeb(fixture(name), how), std::nullopt)
                 << name << " " << static_cast<int>(how);
+        EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
+    }
 }
 
 // More header look-alikes than the parallel reading keeps: it gives up,
 // and the sequential reading reads the package.
 TEST(PackageReader, HeaderLookAlikesBeyondTheKeptBudgetAreReadSequentially) {
-    using interfaces::detail::DebDataReading;
-    using interfaces::detail::readDebPackage;
     const std::string deb = fixture("multiblock-flood.deb");
-    EXPECT_EQ(readDebPackage(deb, DebDataReading::ParallelOnly), std::nullopt);
-    const auto map = readDebPackage(deb);
+    EXPECT_EQ(readDeb(deb, DebDataReading::ParallelOnly), std::nullopt);
+    const auto map = readDeb(deb, DebDataReading::Fastest);
     ASSERT_TRUE(map);
     EXPECT_EQ((*map)["soft_all_file"], Value::parse(R"(["/opt", "/opt/flood"])"));
 }

@@ -69,6 +69,16 @@ TEST_F(SeargsTest, AMissingOrBrokenCatalogueThrows) {
                   std::string::npos)
             << e.what();
     }
+    // Nesting that would overflow the stack of a later copy is refused.
+    ravktest::writeFile(settings["MGZYFILE"], R"({"Talvane": )" + std::string(100000, '[') +
+                                                  std::string(100000, ']') + "}");
+    try {
+        ravk_get_qor_mgzy_json_seargs("Talvane", "文件", "shadow_t");
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace

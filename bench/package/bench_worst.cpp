@@ -1,0 +1,63 @@
+// The worst packages the reader meets (make-worst.sh): each is read once in
+// a child process, and the time, peak memory (maximum resident set, from
+// wait4) and outcome are printed. Every one must be read or refused within
+// 10 s and 512 MiB.
+#include "package_read.h"
+#include "package_refusal.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The outcome line of reading `path` as `kind`, for the child to print.
+std::string outcome(const std::string &kind, const std::string &path) {
+    try {
+        const ravk::Value map = interfaces::detail::readPackage(kind, path);
+        return "read, " + std::to_string(map["soft_all_file"].size()) + " entries";
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        return std::string("refused: ") + refused.what();
+    }
+}
+
+} // namespace
+
+int main() {
+    const char *env = std::getenv("VANTORIL_BENCH_CACHE");
+    const std::string cache = env ? env : "/tmp/vantoril-pkgbench";
+    const std::string build = "bash " MAKE_WORST " " + cache;
+    if (std::system(build.c_str()) != 0) {
+        std::fprintf(stderr, "cannot build the worst packages in %s\n", cache.c_str());
+        return 1;
+    }
+    bool within = true;
+    for (const char *name : {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb",
+                             "worst-refused.rpm", "worst-files.rpm"}) {
+        const std::string file = cache + "/" + name;
+        const std::string kind = file.substr(file.size() - 3);
+        std::fflush(stdout);
+        const auto begin = std::chrono::steady_clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::printf("%-18s %s\n", name, outcome(kind, file).c_str());
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+            return 1;
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        std::printf("%-18s %.2f s, peak %.0f MiB\n", "", took.count(), peak);
+        within = within && took.count() <= 10 && peak <= 512;
+    }
+    std::printf("%s\n", within ? "all within 10 s and 512 MiB" : "NOT all within 10 s and 512 MiB");
+    return within ? 0 : 1;
+}

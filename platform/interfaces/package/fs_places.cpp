@@ -1,0 +1,209 @@
+#include "fs_places.h"
+
+#include <fnmatch.h>
+
+#include <cstddef>
+
+namespace interfaces::detail {
+
+namespace {
+
+// Shared places of the file-system hierarchy (FHS 3.0 with the usual
+// Debian and rpm additions). "*" stands for the characters of one path
+// segment (multiarch folders, run levels).
+constexpr const char *kStandardDirectories[] = {
+    "/",
+    "/bin",
+    "/boot",
+    "/etc",
+    "/home",
+    "/lib",
+    "/lib32",
+    "/lib64",
+    "/libx32",
+    "/lib/*-linux-gnu*",
+    "/media",
+    "/mnt",
+    "/opt",
+    "/root",
+    "/sbin",
+    "/srv",
+    "/tmp",
+    "/usr",
+    "/usr/bin",
+    "/usr/games",
+    "/usr/include",
+    "/usr/lib",
+    "/usr/lib32",
+    "/usr/lib64",
+    "/usr/libx32",
+    "/usr/libexec",
+    "/usr/lib/*-linux-gnu*",
+    "/usr/sbin",
+    "/usr/share",
+    "/usr/src",
+    "/usr/local",
+    "/usr/local/bin",
+    "/usr/local/etc",
+    "/usr/local/games",
+    "/usr/local/include",
+    "/usr/local/lib",
+    "/usr/local/lib64",
+    "/usr/local/libexec",
+    "/usr/local/sbin",
+    "/usr/local/share",
+    "/usr/local/src",
+    "/usr/share/doc",
+    "/usr/share/licenses",
+    "/usr/share/fonts",
+    "/usr/share/fonts/*",
+    "/usr/share/java",
+    "/usr/share/perl5",
+    "/usr/lib/python3",
+    "/usr/lib/python3/dist-packages",
+    "/usr/lib/python3.*",
+    "/usr/lib/python3.*/site-packages",
+    "/usr/lib64/python3.*",
+    "/usr/lib64/python3.*/site-packages",
+    "/var",
+    "/var/backups",
+    "/var/cache",
+    "/var/lib",
+    "/var/local",
+    "/var/log",
+    "/var/mail",
+    "/var/opt",
+    "/var/spool",
+    "/var/tmp",
+    "/etc/opt",
+    "/etc/default",
+    "/etc/sysconfig",
+    "/etc/init.d",
+    "/etc/rc.d",
+    "/etc/rc.d/init.d",
+    "/etc/rc*.d",
+    "/etc/rc.d/rc*.d",
+    "/etc/profile.d",
+    "/etc/cron.d",
+    "/etc/cron.daily",
+    "/etc/cron.hourly",
+    "/etc/cron.weekly",
+    "/etc/cron.monthly",
+    "/etc/logrotate.d",
+    "/etc/sudoers.d",
+    "/etc/security",
+    "/etc/pam.d",
+    "/etc/ld.so.conf.d",
+    "/etc/modprobe.d",
+    "/etc/sysctl.d",
+    "/etc/xdg",
+    "/etc/xdg/autostart",
+    "/etc/apt",
+    "/etc/apt/sources.list.d",
+    "/etc/apt/trusted.gpg.d",
+    "/etc/yum.repos.d",
+    "/etc/pki",
+    "/etc/ssl",
+    "/etc/ssl/certs",
+    // Places that packages of many products fill side by side: build-system
+    // files, multiarch headers, editor and debugger add-ons, bug scripts.
+    "/usr/include/*-linux-gnu*",
+    "/usr/lib/cmake",
+    "/usr/lib/*-linux-gnu*/cmake",
+    "/usr/share/cmake",
+    "/usr/share/aclocal",
+    "/usr/share/bug",
+    "/usr/share/vim",
+    "/usr/share/vim/addons",
+    "/usr/share/vim/registry",
+    "/usr/share/emacs",
+    "/usr/share/emacs/site-lisp",
+    "/etc/emacs",
+    "/etc/emacs/site-start.d",
+    "/usr/share/gdb",
+    "/usr/share/python3",
+};
+
+// Places where packages register files with the system (manual pages,
+// translations, icons, desktop entries, service units, completions, build-id
+// links), and the trees of the kernel and of the running system; nothing
+// below them belongs to one package alone.
+constexpr const char *kSharedTrees[] = {
+    "/proc",
+    "/sys",
+    "/dev",
+    "/run",
+    "/var/run",
+    "/var/lock",
+    "/usr/share/man",
+    "/usr/share/info",
+    "/usr/share/locale",
+    "/usr/share/icons",
+    "/usr/share/pixmaps",
+    "/usr/share/applications",
+    "/usr/share/mime",
+    "/usr/share/metainfo",
+    "/usr/share/appdata",
+    "/usr/share/menu",
+    "/usr/share/doc-base",
+    "/usr/share/lintian",
+    "/usr/share/bash-completion",
+    "/usr/share/zsh",
+    "/usr/share/fish",
+    "/usr/share/dbus-1",
+    "/usr/share/polkit-1",
+    "/usr/share/glib-2.0",
+    "/usr/share/pkgconfig",
+    "/usr/share/help",
+    "/usr/lib/systemd",
+    "/lib/systemd",
+    "/etc/systemd",
+    "/usr/lib/udev",
+    "/lib/udev",
+    "/etc/udev",
+    "/usr/lib/tmpfiles.d",
+    "/usr/lib/sysusers.d",
+    "/usr/lib/sysctl.d",
+    "/usr/lib/modules-load.d",
+    "/lib/modules",
+    "/usr/lib/modules",
+    "/usr/lib/debug",
+    "/usr/lib/.build-id",
+    "/usr/lib/pkgconfig",
+    "/usr/lib/*-linux-gnu*/pkgconfig",
+    "/usr/lib64/pkgconfig",
+    "/etc/dbus-1",
+    "/etc/polkit-1",
+};
+
+template <std::size_t N> bool matchesAny(const char *const (&patterns)[N], const std::string &dir) {
+    for (const char *pattern : patterns)
+        if (fnmatch(pattern, dir.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool isStandardDirectory(const std::string &dir) {
+    return matchesAny(kStandardDirectories, dir);
+}
+
+bool isSharedTree(const std::string &dir) {
+    return matchesAny(kSharedTrees, dir);
+}
+
+bool inSharedTree(const std::string &dir) {
+    for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        if (isSharedTree(dir.substr(0, end)))
+            return true;
+        if (end == std::string::npos)
+            return false;
+    }
+}
+
+bool isVendorTree(const std::string &dir) {
+    return dir == "/opt" || dir == "/srv";
+}
+
+} // namespace interfaces::detail

@@ -1,0 +1,48 @@
+"""Writes a hand-made binary .rpm whose file list names COUNT files in one
+directory of DIRBYTES bytes: argv = out-file COUNT DIRBYTES [MODE]. An rpm
+stores each directory name once and each file as a base name with the index
+of its directory, so a small header can stand for COUNT * DIRBYTES bytes
+of paths. rpmbuild would not build such a package in reasonable time."""
+import struct
+import sys
+
+out, count, dirbytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+mode = int(sys.argv[4], 8) if len(sys.argv) > 4 else 0o100755
+
+INT16, INT32, STRING, STRING_ARRAY, I18NSTRING = 3, 4, 6, 8, 9
+ALIGN = {INT16: 2, INT32: 4}
+
+
+def header(entries):
+    """entries: (tag, type, count, data bytes), in ascending tag order."""
+    index, store = [], b""
+    for tag, kind, n, data in entries:
+        store += b"\0" * (-len(store) % ALIGN.get(kind, 1))
+        index.append(struct.pack(">iiii", tag, kind, len(store), n))
+        store += data
+    return (b"\x8e\xad\xe8\x01\0\0\0\0" + struct.pack(">ii", len(entries), len(store)) +
+            b"".join(index) + store)
+
+
+def strings(*texts):
+    return b"".join(t.encode() + b"\0" for t in texts)
+
+
+directory = "/opt/" + "d" * max(1, dirbytes - 6) + "/"
+names = [f"f{i:07d}" for i in range(count)]
+main = header([
+    (1000, STRING, 1, strings("crafted")),
+    (1001, STRING, 1, strings("1.0")),
+    (1002, STRING, 1, strings("1")),
+    (1004, I18NSTRING, 1, strings("crafted file list")),
+    (1030, INT16, count, struct.pack(f">{count}H", *[mode] * count)),
+    (1116, INT32, count, struct.pack(f">{count}i", *[0] * count)),
+    (1117, STRING_ARRAY, count, strings(*names)),
+    (1118, STRING_ARRAY, 1, strings(directory)),
+])
+payload = b"\0" * 16
+signature = header([(1000, INT32, 1, struct.pack(">i", len(main) + len(payload)))])
+lead = (b"\xed\xab\xee\xdb\x03\x00" + struct.pack(">hh", 0, 1) + b"crafted".ljust(66, b"\0") +
+        struct.pack(">hh", 1, 5) + b"\0" * 16)
+with open(out, "wb") as f:
+    f.write(lead + signature + b"\0" * (-len(signature) % 8) + main + payload)
