@@ -7,7 +7,7 @@
 
 #include <string>
 
-class ExcelBase {
+class RAVK_EXPORT ExcelBase {
 public:
     // Opens the workbook at once; the sheet is looked up when rows are read.
     // Throws xlsx::Error when the file cannot be read as a workbook.

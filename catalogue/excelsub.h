@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class ExcelSub : public ExcelBase {
+class RAVK_EXPORT ExcelSub : public ExcelBase {
 public:
     ExcelSub(const std::string &excelfile, const std::string &sheetname);
 
@@ -36,10 +36,10 @@ public:
 };
 
 // The platform sheets of the sensitive-resource workbook, in catalogue order.
-const std::vector<std::string> &mgzy_platforms();
+RAVK_EXPORT const std::vector<std::string> &mgzy_platforms();
 
 // Maintenance entry: reads the sensitive-resource rows of the four platform
 // sheets of EXCELFILE and hands them to ravk_mgzy_format_json_file, which
 // writes MGZYFILE. A workbook that cannot be opened, or a failure of the
 // writer, is thrown; a sheet that cannot be read goes as no result.
-void generate_mgzy_json();
+RAVK_EXPORT void generate_mgzy_json();

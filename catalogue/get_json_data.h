@@ -11,4 +11,4 @@
 // ravk::kMaxJsonDepth (before any log record); after the log
 // record "load MGZY json data success." throws ravk::KeyError when the
 // catalogue lacks `system`, ravk::TypeError when it is no JSON object.
-ravk::Value get_json_data(const std::string &system);
+RAVK_EXPORT ravk::Value get_json_data(const std::string &system);

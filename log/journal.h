@@ -6,21 +6,23 @@
 // arguments are filled in at each call site.
 #pragma once
 
+#include <ravk/export.h>
+
 #include <string>
 
 namespace journal {
 
 // Makes sure the log file exists: creates "/opt/Vantoril/log/" and an empty
 // LOGFILE when it is missing. Never fails.
-void isfile_log();
+RAVK_EXPORT void isfile_log();
 
 // One progress record through the logger "DEBUG". Throws std::system_error
 // when the log file cannot be opened; the text is written unchanged.
-void log(const std::string &msg, const char *file = __builtin_FILE(),
+RAVK_EXPORT void log(const std::string &msg, const char *file = __builtin_FILE(),
          const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 // One fault record through the logger "ERROR", otherwise as log().
-void errorlog(const std::string &msg, const char *file = __builtin_FILE(),
+RAVK_EXPORT void errorlog(const std::string &msg, const char *file = __builtin_FILE(),
               const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 } // namespace journal

@@ -5,48 +5,18 @@
 //   app_bench --benchmark_filter=Refill    each later fill of the same page
 //   app_bench --benchmark_filter=StartUp   controller and windows built, shown
 #include <frommain.h>
+#include <testsupport.h>
 
 #include <ravk/values.h>
 
 #include <QApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 
-namespace fs = std::filesystem;
 using ravk::Value;
 
 namespace {
-
-// A scratch folder with settings pointing into it, for the whole run.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "wardenapp-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-        Value settings = Value::object();
-        for (const char *name : {"ENCODING", "POLICYPATH", "JSONFILE", "MGZYFILE", "EXCELFILE",
-                                 "TVMAKEFILE", "PLMAKEFILE", "KSMAKEFILE", "KSMAKEFILE_SERVER"})
-            settings[name] = (dir_ / name).string();
-        settings["LOGFILE"] = (dir_ / "bench.log").string();
-        settings["VERSION"] = "QOR-bench";
-        std::ofstream(dir_ / "settings.json") << settings.dump();
-        setenv("VANTORIL_SETTINGS", (dir_ / "settings.json").c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-private:
-    fs::path dir_;
-};
 
 Value packageOf(int64_t rows) {
     Value execs = Value::array();
@@ -122,7 +92,7 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    Scratch scratch;
+    ravktest::TempSettings settings; // a scratch folder for the whole run
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

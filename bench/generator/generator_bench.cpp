@@ -13,6 +13,7 @@
 #include <makepp.h>
 #include <qorcompilepp.h>
 #include <runcommand.h>
+#include <testsupport.h>
 
 #include <ravk/values.h>
 
@@ -42,44 +43,14 @@ const Value &catalogueRows() {
 
 const std::string kMakefile = std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.talvane";
 
-// A scratch folder with settings pointing into it, for the whole run.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "rulesmith-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a scratch folder");
-        dir_ = pattern;
-        fs::create_directories(dir_ / "policy");
-        const std::string mk = std::string(RAVK_PLATFORM_POLICY_DIR) + "/Makefile.";
-        const Value settings = {{"LOGFILE", (dir_ / "bench.log").string()},
-                                {"ENCODING", "utf-8"},
-                                {"POLICYPATH", (dir_ / "policy").string() + "/"},
-                                {"JSONFILE", (dir_ / "mgzylabel.json").string()},
-                                {"MGZYFILE", RAVK_SHIPPED_CATALOGUE},
-                                {"EXCELFILE", (dir_ / "mgzy.xlsx").string()},
-                                {"TVMAKEFILE", mk + "talvane"},
-                                {"PLMAKEFILE", mk + "pellora"},
-                                {"KSMAKEFILE", mk + "kestrune"},
-                                {"KSMAKEFILE_SERVER", mk + "kestrune-server"},
-                                {"VERSION", "QOR-bench"}};
-        write("settings.json", settings.dump());
-        setenv("VANTORIL_SETTINGS", (dir_ / "settings.json").c_str(), 1);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-private:
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    fs::path dir_;
+// A scratch folder with settings pointing into it, for the whole run; the
+// catalogue is the shipped one.
+struct BenchSettings : ravktest::TempSettings {
+    BenchSettings() { set("MGZYFILE", RAVK_SHIPPED_CATALOGUE); }
 };
 
-Scratch &scratch() {
-    static Scratch s;
+BenchSettings &scratch() {
+    static BenchSettings s;
     return s;
 }
 

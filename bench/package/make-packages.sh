@@ -5,12 +5,13 @@
 # already in the cache are kept, so only the first run pays for the build.
 set -euo pipefail
 cache=${1:?cache folder}
+here=$(cd "$(dirname "$0")" && pwd)
 files=${BENCH_FILES:-20000}
 mkdir -p "$cache"
 cd "$cache"
 [[ -f bench.deb && -f bench.rpm ]] && exit 0
 
-rm -rf tree rpmtop
+rm -rf tree
 mkdir -p tree/DEBIAN
 /usr/bin/python3 - "$files" <<'PY'
 import os, sys
@@ -33,29 +34,7 @@ Description: benchmark package with $files files
 CTL
 dpkg-deb --root-owner-group -Zxz --build tree bench.deb >/dev/null
 
-mkdir -p rpmtop/SPECS
-cat > rpmtop/SPECS/bench.rpmspec <<RPMSPEC
-Name: benchsoft
-Version: 1.0
-Release: 1
-Summary: benchmark package with $files files
-License: none
-BuildArch: x86_64
-AutoReqProv: no
-%define debug_package %{nil}
-%define __os_install_post %{nil}
-%define _build_id_links none
-%define _binary_payload w6.xzdio
-%description
-Benchmark package.
-%install
-mkdir -p %{buildroot}/opt
-cp -a $cache/tree/opt/benchsoft %{buildroot}/opt/
-%files
-/opt/benchsoft
-RPMSPEC
-rpmbuild --quiet -bb --nodeps --define "_topdir $cache/rpmtop" \
-  --define "_rpmdir $cache/rpmtop/out" --define '__spec_install_post %{nil}' \
-  rpmtop/SPECS/bench.rpmspec >/dev/null
-mv rpmtop/out/*/benchsoft-1.0-1.*.rpm bench.rpm
-rm -rf tree rpmtop
+/usr/bin/python3 "$here/../../tests/support/build_rpm.py" --root tree \
+  --name benchsoft --version 1.0 --release 1 --summary "benchmark package with $files files" \
+  --description "Benchmark package." --payload w6.xzdio --out bench.rpm /opt/benchsoft
+rm -rf tree

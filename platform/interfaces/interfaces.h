@@ -4,6 +4,7 @@
 // that were passed.
 #pragma once
 
+#include <ravk/export.h>
 #include <ravk/values.h>
 
 #include <optional>
@@ -18,67 +19,71 @@ using ravk::Value;
 // Reads the package at `path` ("rpm" or "deb" in `kind`) into the package
 // map, or gives no result when the file cannot be read as such a package;
 // the reason of a refusal is then written to the log (LOGFILE) first.
-std::optional<Value> ravk_get_software_list(const std::string &kind, const std::string &path);
+RAVK_EXPORT std::optional<Value> ravk_get_software_list(const std::string &kind,
+                                                        const std::string &path);
 
 // --- Input checks ----------------------------------------------------------
 
 // Boolean true when `name` may become part of type and file names.
-Value ravk_softname_check_format(const std::string &name);
+RAVK_EXPORT Value ravk_softname_check_format(const std::string &name);
 
 // Boolean true when `path` is acceptable as the backup path ("" = none).
-Value ravk_protect_dir_format_check(const std::string &path, const std::string &category);
+RAVK_EXPORT Value ravk_protect_dir_format_check(const std::string &path,
+                                                const std::string &category);
 
 // --- Policy source pieces --------------------------------------------------
 
 // One file-context line; keywords `fcpath`, `label_t`, `filetype`.
-std::string ravk_generate_ravk_fc(const Value &kwargs);
+RAVK_EXPORT std::string ravk_generate_ravk_fc(const Value &kwargs);
 
 // Removes exact duplicate lines from the finished .fc file, keeping the first.
-void ravk_fc_file_repeat_check(const std::string &fcfile);
+RAVK_EXPORT void ravk_fc_file_repeat_check(const std::string &fcfile);
 
 // One type-enforcement piece; keywords `modulename` or `label`, `label_t`,
 // `tetype`, `tclass`, `limit`.
-std::string generate_ravk_te(const Value &kwargs);
+RAVK_EXPORT std::string generate_ravk_te(const Value &kwargs);
 
 // One base-policy interface call; keywords `domain`, `filelabel`, `interface`.
-std::string ravk_generate_inter_te(const Value &kwargs);
+RAVK_EXPORT std::string ravk_generate_inter_te(const Value &kwargs);
 
 // Permission set of a sensitive resource of the catalogue, as allow-rule text.
-std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform, const std::string &kind,
-                                          const std::string &label);
+RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform,
+                                                      const std::string &kind,
+                                                      const std::string &label);
 
 // --- Package hand-over -----------------------------------------------------
 
 // Writes the selections and the package descriptor to JSONFILE.
-void ravk_mgzylabel_add_make(const Value &mgzylabel, const Value &scontext_dict);
+RAVK_EXPORT void ravk_mgzylabel_add_make(const Value &mgzylabel, const Value &scontext_dict);
 
 // Packs the work directory into /root/<secpname>.secp.
-void ravk_encrypt_secp_package(const std::string &secpname);
+RAVK_EXPORT void ravk_encrypt_secp_package(const std::string &secpname);
 
 // --- Catalogue ---------------------------------------------------------------
 
 // Writes MGZYFILE from the row lists of the four platform sheets, in the
 // order Talvane, Pellora, Kestrune, Kestrune-服务器.
-void ravk_mgzy_format_json_file(const std::optional<Value> &talvane,
-                                const std::optional<Value> &pellora,
-                                const std::optional<Value> &kestrune,
-                                const std::optional<Value> &kestrune_server);
+RAVK_EXPORT void ravk_mgzy_format_json_file(const std::optional<Value> &talvane,
+                                            const std::optional<Value> &pellora,
+                                            const std::optional<Value> &kestrune,
+                                            const std::optional<Value> &kestrune_server);
 
 // --- Bound by the application, never called by it ----------------------------
 
 // Writes `data` as UTF-8 JSON to `path` (temporary file, then rename).
-void ravk_generate_json_file(const Value &data, const std::string &path);
+RAVK_EXPORT void ravk_generate_json_file(const Value &data, const std::string &path);
 
 // The software name of a package (first item of its `software_ver`), or no
 // result when the package cannot be read.
-std::optional<std::string> ravk_get_software_name(const std::string &kind, const std::string &path);
+RAVK_EXPORT std::optional<std::string> ravk_get_software_name(const std::string &kind,
+                                                              const std::string &path);
 
 // Removing a kill-protection token is not provided on this platform: always
 // throws std::runtime_error saying so.
-void ravk_prevent_kill_token_rmfile(const std::string &token);
+RAVK_EXPORT void ravk_prevent_kill_token_rmfile(const std::string &token);
 
 // The running system's name and version (PRETTY_NAME of /etc/os-release), or
 // "unknown" when it cannot be read.
-std::string ravk_system_version();
+RAVK_EXPORT std::string ravk_system_version();
 
 } // namespace interfaces

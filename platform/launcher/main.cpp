@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char *kApplication = "libwardenapp.so";
+constexpr const char *kApplication = RAVK_APPLICATION;
 constexpr const char *kEntry = "vantoril_start";
 
 using Entry = int (*)(int, char **, char *, std::size_t);

@@ -7,6 +7,8 @@
 // at the moment it is used.
 #pragma once
 
+#include <ravk/export.h>
+
 #include <string>
 #include <vector>
 
@@ -16,22 +18,22 @@ namespace settings {
 inline constexpr const char *kSettingsEnv = "VANTORIL_SETTINGS";
 
 // The eleven names the component provides.
-const std::vector<std::string> &names();
+RAVK_EXPORT const std::vector<std::string> &names();
 
 // The text of setting `name`; ravk::KeyError when the component lacks it,
 // std::runtime_error when the settings file cannot be read.
-std::string value(const std::string &name);
+RAVK_EXPORT std::string value(const std::string &name);
 
-std::string LOGFILE();
-std::string ENCODING();
-std::string POLICYPATH();
-std::string JSONFILE();
-std::string MGZYFILE();
-std::string EXCELFILE();
-std::string TVMAKEFILE();
-std::string PLMAKEFILE();
-std::string KSMAKEFILE();
-std::string KSMAKEFILE_SERVER();
-std::string VERSION();
+RAVK_EXPORT std::string LOGFILE();
+RAVK_EXPORT std::string ENCODING();
+RAVK_EXPORT std::string POLICYPATH();
+RAVK_EXPORT std::string JSONFILE();
+RAVK_EXPORT std::string MGZYFILE();
+RAVK_EXPORT std::string EXCELFILE();
+RAVK_EXPORT std::string TVMAKEFILE();
+RAVK_EXPORT std::string PLMAKEFILE();
+RAVK_EXPORT std::string KSMAKEFILE();
+RAVK_EXPORT std::string KSMAKEFILE_SERVER();
+RAVK_EXPORT std::string VERSION();
 
 } // namespace settings

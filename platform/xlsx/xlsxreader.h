@@ -33,7 +33,7 @@ struct Limits {
 };
 
 // The workbook, or one of its parts, cannot be read.
-class Error : public std::runtime_error {
+class RAVK_EXPORT Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -47,7 +47,7 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
                  const std::vector<std::string> &sharedStrings, const Limits &limits);
 } // namespace detail
 
-class Sheet {
+class RAVK_EXPORT Sheet {
 public:
     // Highest row and column that hold a value, counted from 1; 0 when the
     // sheet holds none.
@@ -66,7 +66,7 @@ private:
     int maxColumn_ = 0;
 };
 
-class Workbook {
+class RAVK_EXPORT Workbook {
 public:
     // Opens the workbook file at `path`: reads its parts, the sheet list and
     // the shared strings. Error when the file cannot be read as a workbook.

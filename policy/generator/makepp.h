@@ -10,7 +10,7 @@
 
 class EncodedFile;
 
-class MakePP {
+class RAVK_EXPORT MakePP {
 public:
     // Keeps references to `softdict` and `mgzylabel`: the caller keeps them
     // alive and unchanged while the object is used. Throws ravk::KeyError when

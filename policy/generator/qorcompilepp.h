@@ -4,7 +4,7 @@
 
 #include "makepp.h"
 
-class QorCompilePP : public MakePP {
+class RAVK_EXPORT QorCompilePP : public MakePP {
 public:
     using MakePP::MakePP;
 

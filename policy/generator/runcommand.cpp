@@ -14,7 +14,17 @@ namespace {
 // The status a shell would report for a command that cannot be started.
 constexpr int kNotStarted = 127;
 
-int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &workdir, int out) {
+// The process environment with `extra` appended (a later entry wins).
+std::vector<std::string> environmentWith(const std::vector<std::string> &extra) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &workdir,
+          const std::vector<std::string> &extraEnv, int out) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
@@ -25,19 +35,26 @@ int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &w
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = posix_spawnp(pid, args[0], &actions, nullptr, args.data(), environ);
+    const std::vector<std::string> envText = environmentWith(extraEnv);
+    std::vector<char *> envp;
+    for (const auto &e : envText)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    const int rc = posix_spawnp(pid, args[0], &actions, nullptr, args.data(),
+                                extraEnv.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc;
 }
 
 } // namespace
 
-CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir) {
+CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir,
+                         const std::vector<std::string> &extraEnv) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return {kNotStarted, std::string("cannot run ") + argv[0] + ": " + std::strerror(errno)};
     pid_t pid = 0;
-    const int err = spawn(&pid, argv, workdir, fds[1]);
+    const int err = spawn(&pid, argv, workdir, extraEnv, fds[1]);
     close(fds[1]);
     if (err != 0) {
         close(fds[0]);

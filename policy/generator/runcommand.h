@@ -10,5 +10,7 @@ struct CommandResult {
 };
 
 // Runs argv[0] (looked up in PATH) with `argv` in `workdir`, standard input
-// from /dev/null, and waits for it to end.
-CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir);
+// from /dev/null and `extraEnv` ("NAME=value") added to the environment, and
+// waits for it to end.
+CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir,
+                         const std::vector<std::string> &extraEnv = {});

@@ -1,21 +1,22 @@
 // Running the platform's policy build and the SELinux tools in tests.
 #pragma once
 
+#include <runcommand.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace policytest {
 
-struct Outcome {
-    int status = -1;    // exit status; -1 when the program did not end normally
-    std::string output; // standard output and standard error together
-};
+using Outcome = CommandResult;
 
 // Runs `argv` (looked up in PATH) in `cwd` with `env` added to the
-// environment, without a shell.
-Outcome run(const std::vector<std::string> &argv, const std::filesystem::path &cwd,
-            const std::vector<std::string> &env = {});
+// environment, without a shell, through the generator's own runner.
+inline Outcome run(const std::vector<std::string> &argv, const std::filesystem::path &cwd,
+                   const std::vector<std::string> &env = {}) {
+    return runCommand(argv, cwd.string(), env);
+}
 
 // Debian's base policy module (selinux-policy-default), uncompressed into
 // `dir`; the system's /etc/selinux is not touched.

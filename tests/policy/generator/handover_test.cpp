@@ -26,7 +26,9 @@ bool isJsonCopy(int fd) {
 }
 } // namespace
 
-extern "C" ssize_t write(int fd, const void *buf, size_t count) {
+// Exported, so that the generator's library binds to it (the build hides
+// names by default).
+extern "C" [[gnu::visibility("default")]] ssize_t write(int fd, const void *buf, size_t count) {
     using Write = ssize_t (*)(int, const void *, size_t);
     static const Write real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
     if (failJsonCopy && isJsonCopy(fd)) {

@@ -7,7 +7,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Protect {
+class Q_DECL_EXPORT Ui_Form_Protect {
 public:
     QLineEdit *lineEdit_path;
     QPushButton *submitButton_package;

@@ -8,7 +8,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Exec {
+class Q_DECL_EXPORT Ui_Form_Exec {
 public:
     QGroupBox *groupBox;
     QPushButton *exec_pushButton;

@@ -10,7 +10,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Package {
+class Q_DECL_EXPORT Ui_Form_Package {
 public:
     QLineEdit *lineEdit_path;
     QToolButton *toolButton_choice;

@@ -6,7 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Tip {
+class Q_DECL_EXPORT Ui_Form_Tip {
 public:
     QGroupBox *groupBox;
     QLCDNumber *lcdNumber;

@@ -4,7 +4,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_About {
+class Q_DECL_EXPORT Ui_Form_About {
 public:
     QLabel *label_title;
     QLabel *label_version;

@@ -12,7 +12,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
-class Ui_MainWindow {
+class Q_DECL_EXPORT Ui_MainWindow {
 public:
     QWidget *centralwidget;
     QLabel *label_title;

@@ -7,7 +7,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Softdir {
+class Q_DECL_EXPORT Ui_Form_Softdir {
 public:
     QGroupBox *groupBox;
     QPushButton *softdir_pushButton;

@@ -7,7 +7,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Baseline {
+class Q_DECL_EXPORT Ui_Form_Baseline {
 public:
     QTableWidget *tableWidget_excel;
     QPushButton *pushButton;

@@ -17,7 +17,7 @@
 
 namespace sourcepathpanel {
 
-class Ui_Form_Package {
+class Q_DECL_EXPORT Ui_Form_Package {
 public:
     QLineEdit *lineEdit_path;
     QToolButton *toolButton_choice;

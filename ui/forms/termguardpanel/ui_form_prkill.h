@@ -7,7 +7,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QWidget>
 
-class Ui_Form_Prkill {
+class Q_DECL_EXPORT Ui_Form_Prkill {
 public:
     QGroupBox *prkill_groupBox;
     QTabWidget *tabWidget_2;

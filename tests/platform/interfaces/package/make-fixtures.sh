@@ -43,40 +43,13 @@ for z in xz gzip zstd none; do
   dpkg-deb --root-owner-group -Z$z --build $t "acme-guard-$z.deb" >/dev/null
 done
 
-mkdir -p rpmtop/SPECS
-cat > rpmtop/SPECS/acme.rpmspec <<RPMSPEC
-Name: acme-guard
-Version: 2.5.1
-Release: 3.el8
-Summary: Acme guard daemon
-License: none
-BuildArch: x86_64
-AutoReqProv: no
-%define debug_package %{nil}
-%define __os_install_post %{nil}
-%define _build_id_links none
-%define _binary_payload w6.xzdio
-%description
-Keeps watch over the acme products.
-%install
-cp -a $out/$t/. %{buildroot}/
-rm -rf %{buildroot}/DEBIAN
-%files
-/opt/acme-guard
-/usr/bin/acme-guard
-/usr/bin/acmectl
-/usr/lib/acme-guard
-/usr/lib/x86_64-linux-gnu/libacme.so.1
-/etc/acme-guard
-/usr/share/doc/acme-guard
-/usr/share/man/man1/acme-guard.1
-%dir /var/lib/acme-guard
-%dir /var/lib/acme-guard/cache
-RPMSPEC
-rpmbuild --quiet -bb --nodeps --define "_topdir $out/rpmtop" --define "_rpmdir $out/rpmtop/out" \
-  --define '__spec_install_post %{nil}' rpmtop/SPECS/acme.rpmspec >/dev/null
-mv rpmtop/out/*/acme-guard-2.5.1-3.el8.*.rpm acme-guard.rpm
-rm -rf rpmtop tree
+/usr/bin/python3 "$here/../../../support/build_rpm.py" --root $t \
+  --name acme-guard --version 2.5.1 --release 3.el8 --summary "Acme guard daemon" \
+  --description "Keeps watch over the acme products." --payload w6.xzdio --out acme-guard.rpm \
+  /opt/acme-guard /usr/bin/acme-guard /usr/bin/acmectl /usr/lib/acme-guard \
+  /usr/lib/x86_64-linux-gnu/libacme.so.1 /etc/acme-guard /usr/share/doc/acme-guard \
+  /usr/share/man/man1/acme-guard.1 "%dir /var/lib/acme-guard" "%dir /var/lib/acme-guard/cache"
+rm -rf tree
 
 /usr/bin/python3 "$here/craft-deb.py" "$out"
 /usr/bin/python3 "$here/softdir-cases.py" "$here/softdir-cases.json" "$out"

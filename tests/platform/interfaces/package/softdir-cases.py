@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 CASES, OUT = sys.argv[1], os.path.realpath(sys.argv[2])
+BUILD_RPM = os.path.join(os.path.dirname(os.path.realpath(__file__)), "../../../support/build_rpm.py")
 
 
 def tree(root, entries):
@@ -32,39 +33,12 @@ def deb(case, root):
 
 
 def rpm(case, root):
-    top = f"{OUT}/rpmtop-{case['package']}"
     suffix = case["package"][len(case["source"]) + 1:]
-    files = "\n".join(("%dir " + e[:-1]) if e.endswith("/") else e for e in case["entries"])
-    spec = f"""Name: {case['source']}
-Version: 1.0
-Release: 1
-Summary: softdir case
-License: none
-BuildArch: noarch
-AutoReqProv: no
-%define debug_package %{{nil}}
-%define __os_install_post %{{nil}}
-%define _build_id_links none
-%description
-softdir case
-%package {suffix}
-Summary: softdir case
-%description {suffix}
-softdir case
-%install
-cp -a {root}/. %{{buildroot}}/
-%files {suffix}
-{files}
-"""
-    os.makedirs(top + "/SPECS")
-    with open(top + "/SPECS/case.spec", "w") as f:
-        f.write(spec)
-    subprocess.run(["rpmbuild", "--quiet", "-bb", "--nodeps", "--define", f"_topdir {top}",
-                    "--define", f"_rpmdir {top}/out", "--define", "__spec_install_post %{nil}",
-                    top + "/SPECS/case.spec"], check=True, stdout=subprocess.DEVNULL)
-    built = os.listdir(top + "/out/noarch")
-    os.rename(f"{top}/out/noarch/{built[0]}", f"{OUT}/softdir-{case['package']}.rpm")
-    subprocess.run(["rm", "-rf", top], check=True)
+    files = [("%dir " + e[:-1]) if e.endswith("/") else e for e in case["entries"]]
+    subprocess.run(["/usr/bin/python3", BUILD_RPM, "--root", root, "--name", case["source"],
+                    "--version", "1.0", "--release", "1", "--summary", "softdir case",
+                    "--arch", "noarch", "--subpackage", suffix,
+                    "--out", f"{OUT}/softdir-{case['package']}.rpm", *files], check=True)
 
 
 for case in json.load(open(CASES)):

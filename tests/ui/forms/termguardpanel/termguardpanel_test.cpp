@@ -117,4 +117,4 @@ private:
 };
 
 QTEST_MAIN(TestTermguardpanel)
-#include "test_termguardpanel.moc"
+#include "termguardpanel_test.moc"

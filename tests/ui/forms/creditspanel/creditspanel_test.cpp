@@ -64,4 +64,4 @@ private:
 };
 
 QTEST_MAIN(TestCreditspanel)
-#include "test_creditspanel.moc"
+#include "creditspanel_test.moc"

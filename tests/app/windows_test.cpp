@@ -157,4 +157,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(WindowsTest)
-#include "tst_windows.moc"
+#include "windows_test.moc"

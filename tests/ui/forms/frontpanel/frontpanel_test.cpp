@@ -249,4 +249,4 @@ private:
 };
 
 QTEST_MAIN(TestFrontpanel)
-#include "test_frontpanel.moc"
+#include "frontpanel_test.moc"

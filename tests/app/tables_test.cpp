@@ -365,4 +365,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TablesTest)
-#include "tst_tables.moc"
+#include "tables_test.moc"

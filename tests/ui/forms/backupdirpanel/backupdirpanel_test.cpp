@@ -83,4 +83,4 @@ private:
 };
 
 QTEST_MAIN(TestBackupdirpanel)
-#include "test_backupdirpanel.moc"
+#include "backupdirpanel_test.moc"

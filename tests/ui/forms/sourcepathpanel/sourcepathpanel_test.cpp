@@ -69,4 +69,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSourcepathpanel)
-#include "test_sourcepathpanel.moc"
+#include "sourcepathpanel_test.moc"

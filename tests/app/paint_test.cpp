@@ -195,4 +195,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(PaintTest)
-#include "tst_paint.moc"
+#include "paint_test.moc"

@@ -82,4 +82,4 @@ private:
 };
 
 QTEST_MAIN(TestResourcepanel)
-#include "test_resourcepanel.moc"
+#include "resourcepanel_test.moc"

@@ -6,6 +6,8 @@
 // object in which an absent keyword simply does not appear.
 #pragma once
 
+#include "export.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -20,7 +22,7 @@ using Value = nlohmann::ordered_json;
 using StepResult = std::optional<bool>;
 
 // A map lacks the key asked for.
-class KeyError : public std::out_of_range {
+class RAVK_EXPORT KeyError : public std::out_of_range {
 public:
     explicit KeyError(const std::string &key) : std::out_of_range(key), key_(key) {}
     const std::string &key() const noexcept { return key_; }
@@ -30,7 +32,7 @@ private:
 };
 
 // A value is of a kind the operation cannot take.
-class TypeError : public std::invalid_argument {
+class RAVK_EXPORT TypeError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };

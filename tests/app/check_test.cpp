@@ -306,4 +306,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(CheckTest)
-#include "tst_check.moc"
+#include "check_test.moc"

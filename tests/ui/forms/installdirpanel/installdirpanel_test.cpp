@@ -76,4 +76,4 @@ private:
 };
 
 QTEST_MAIN(TestInstalldirpanel)
-#include "test_installdirpanel.moc"
+#include "installdirpanel_test.moc"

@@ -85,4 +85,4 @@ private:
 };
 
 QTEST_MAIN(TestBinariespanel)
-#include "test_binariespanel.moc"
+#include "binariespanel_test.moc"

@@ -100,4 +100,4 @@ private:
 };
 
 QTEST_MAIN(TestBusypanel)
-#include "test_busypanel.moc"
+#include "busypanel_test.moc"

@@ -65,4 +65,4 @@ private slots:
 };
 
 QTEST_MAIN(TestBundleloadpanel)
-#include "test_bundleloadpanel.moc"
+#include "bundleloadpanel_test.moc"

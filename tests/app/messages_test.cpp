@@ -99,4 +99,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(MessagesTest)
-#include "tst_messages.moc"
+#include "messages_test.moc"

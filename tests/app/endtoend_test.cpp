@@ -136,4 +136,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(EndToEndTest)
-#include "tst_endtoend.moc"
+#include "endtoend_test.moc"

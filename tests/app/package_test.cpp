@@ -287,4 +287,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(PackageTest)
-#include "tst_package.moc"
+#include "package_test.moc"
