@@ -32,7 +32,8 @@ Value ravk_softname_check_format(const std::string &name) {
 //     which marks a directory, is allowed. A path that is not normalised
 //     would give file contexts that match nothing, or climb out of the
 //     directory it names;
-//   - neither a standard directory ("/", /usr, /etc, /var, /root ...) nor a
+//   - neither a standard directory ("/", /usr, /etc, /var, /root ...), a
+//     language's module tree (/usr/share/php, /usr/share/perl5 ...) nor a
 //     shared place or anything inside one (/usr/share/man, /usr/lib/systemd,
 //     /proc, /sys, /dev, /run ...), as the package reader judges them;
 //   - neither a sensitive resource of the catalogue (MGZYFILE, every
@@ -58,7 +59,8 @@ Value ravk_protect_dir_format_check(const std::string &path, const std::string &
             return false;
         start = end + 1;
     }
-    if (detail::isStandardDirectory(named) || detail::inSharedTree(named))
+    if (detail::isStandardDirectory(named) || detail::isNamespaceTree(named) ||
+        detail::inSharedTree(named))
         return false;
     const auto resources = detail::sensitiveResourcePaths();
     if (!resources)

@@ -176,6 +176,16 @@ constexpr const char *kSharedTrees[] = {
     "/etc/polkit-1",
 };
 
+// The module trees of languages whose packages share one namespace: each
+// folder in them is a namespace that packages of any product extend
+// (/usr/share/perl5/Debian, /usr/share/php/Symfony ...), so its name says
+// nothing about whose it is.
+constexpr const char *kNamespaceTrees[] = {
+    "/usr/share/perl5",          "/usr/lib/*-linux-gnu*/perl5", "/usr/share/php",
+    "/usr/share/maven-repo",     "/usr/lib/ruby/vendor_ruby",   "/usr/share/rubygems-integration",
+    "/usr/share/cargo/registry",
+};
+
 template <std::size_t N> bool matchesAny(const char *const (&patterns)[N], const std::string &dir) {
     for (const char *pattern : patterns)
         if (fnmatch(pattern, dir.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0)
@@ -191,6 +201,10 @@ bool isStandardDirectory(const std::string &dir) {
 
 bool isSharedTree(const std::string &dir) {
     return matchesAny(kSharedTrees, dir);
+}
+
+bool isNamespaceTree(const std::string &dir) {
+    return matchesAny(kNamespaceTrees, dir);
 }
 
 bool inSharedTree(const std::string &dir) {

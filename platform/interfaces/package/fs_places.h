@@ -21,6 +21,13 @@ bool isStandardDirectory(const std::string &dir);
 // that directory; see inSharedTree for what lies inside).
 bool isSharedTree(const std::string &dir);
 
+// `dir` is the module tree of a language whose packages share one namespace
+// (/usr/share/perl5, /usr/lib/<triplet>/perl5, /usr/share/php,
+// /usr/share/maven-repo, /usr/lib/ruby/vendor_ruby, /usr/share/cargo/registry
+// ...): the folders in it are namespaces, never one product's (exactly that
+// directory).
+bool isNamespaceTree(const std::string &dir);
+
 // `dir` is, or lies inside, a place where every package registers files with
 // the system (manual pages, translations, icons, service units, pkg-config
 // files, build-id links ...), or inside the kernel's and the running

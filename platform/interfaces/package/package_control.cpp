@@ -58,8 +58,6 @@ ControlFields parseControl(std::string_view text) {
             fields.version = value;
         } else if (sameName(name, "Description"))
             fields.description = value;
-        else if (sameName(name, "Source")) // "Source: name (version)"
-            fields.source = value.substr(0, value.find(' '));
     }
     if (!havePackage || !haveVersion)
         throw PackageRefused(havePackage ? "there is no Version field"

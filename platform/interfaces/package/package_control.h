@@ -10,7 +10,6 @@ struct ControlFields {
     std::string package;
     std::string version;     // as written, epoch included
     std::string description; // first line (the synopsis)
-    std::string source;      // Source without its version, empty when absent
 };
 
 // Reads the first paragraph of a control file ("Field: value" lines, with

@@ -174,7 +174,7 @@ PackageIdentity identityOf(const ControlFields &control) {
     const std::size_t dash = version.rfind('-');
     return PackageIdentity{control.package, version,
                            dash == std::string::npos ? version : version.substr(0, dash),
-                           control.description, control.source};
+                           control.description};
 }
 
 // Which tar member a member name stands for, with its compression: no

@@ -33,7 +33,6 @@ struct PackageIdentity {
     std::string packageVersion;  // version with Debian revision or rpm release
     std::string softwareVersion; // upstream version alone
     std::string summary;         // one-line description
-    std::string source;          // source package name, empty when not stated
 };
 
 class PackageMapBuilder {

@@ -176,8 +176,7 @@ ravk::Value readRpmPackage(const std::string &path) {
     if (release.empty())
         throw PackageRefused("the rpm header states no release");
     return builder.finish({stringTag(header.get(), RPMTAG_NAME), version + "-" + release, version,
-                           stringTag(header.get(), RPMTAG_SUMMARY),
-                           rpmSourceName(stringTag(header.get(), RPMTAG_SOURCERPM))});
+                           stringTag(header.get(), RPMTAG_SUMMARY)});
 }
 
 } // namespace interfaces::detail

@@ -2,6 +2,7 @@
 
 #include "fs_places.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace interfaces::detail {
@@ -67,20 +68,19 @@ std::string stemOf(std::string_view name) {
     return stem;
 }
 
-// The forms under which a directory may carry the package's names: each
-// name and its stem, with and without a leading "lib" and a trailing
-// version. Forms shorter than two characters would relate nearly everything
-// and are left out.
+// The forms under which a directory may carry the package's name: the name
+// and its stem, with and without a leading "lib" and a trailing version.
+// Forms shorter than two characters would relate nearly everything and are
+// left out.
 class NameForms {
 public:
-    explicit NameForms(const PackageNames &names) {
-        for (const std::string *name : {&names.package, &names.source})
-            for (const std::string &base : {letters(*name), stemOf(*name)})
-                for (const std::string &form :
-                     {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
-                    for (const std::string &f : {form, withoutVersion(form)})
-                        if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
-                            forms_.insert(f);
+    explicit NameForms(std::string_view packageName) {
+        for (const std::string &base : {letters(packageName), stemOf(packageName)})
+            for (const std::string &form :
+                 {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
+                for (const std::string &f : {form, withoutVersion(form)})
+                    if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
+                        forms_.insert(f);
     }
 
     // A directory name relates as a whole, without a trailing version
@@ -116,27 +116,29 @@ struct Walk {
     std::string offer;
 };
 
-} // namespace
-
-bool relatedName(std::string_view dirName, const PackageNames &names) {
-    return NameForms(names).relates(dirName);
+// A drop-in folder ("conf.d", "sources.d") is where other packages put
+// their files for the program to pick up.
+bool isDropInFolder(std::string_view dir) {
+    const std::string_view name = dir.substr(dir.rfind('/') + 1);
+    return name.size() > 2 && name.substr(name.size() - 2) == ".d";
 }
 
-std::string rpmSourceName(std::string_view sourceRpm) {
-    for (std::string_view suffix : {".src.rpm", ".nosrc.rpm"}) {
-        if (sourceRpm.size() <= suffix.size() ||
-            sourceRpm.substr(sourceRpm.size() - suffix.size()) != suffix)
-            continue;
-        const std::string_view nvr = sourceRpm.substr(0, sourceRpm.size() - suffix.size());
-        const std::size_t release = nvr.rfind('-');
-        if (release == std::string_view::npos || release == 0)
-            return {};
-        const std::size_t version = nvr.rfind('-', release - 1);
-        if (version == std::string_view::npos || version == 0)
-            return {};
-        return std::string(nvr.substr(0, version));
-    }
-    return {};
+// Whether the package lays out a drop-in folder below `offer` (a documentation
+// folder holds none that anything reads).
+bool opensDropIn(const std::string &offer, const std::vector<std::string> &dirs) {
+    if (offer.rfind("/usr/share/doc/", 0) == 0)
+        return false;
+    for (const std::string &dir : dirs)
+        if (dir.size() > offer.size() && dir.compare(0, offer.size(), offer) == 0 &&
+            dir[offer.size()] == '/' && isDropInFolder(dir))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool relatedName(std::string_view dirName, std::string_view packageName) {
+    return NameForms(packageName).relates(dirName);
 }
 
 void SoftdirCollector::note(const std::string &path, bool isDirectory) {
@@ -147,8 +149,8 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
         dirs_.push_back(std::move(dir));
 }
 
-std::vector<std::string> SoftdirCollector::directories(const PackageNames &names) const {
-    const NameForms forms(names);
+std::vector<std::string> SoftdirCollector::directories(std::string_view packageName) const {
+    const NameForms forms(packageName);
     // The walk of a directory continues the walk of its parent, so each
     // directory is judged once however many entries lie below it.
     std::unordered_map<std::string, Walk> walks{{"", {Walk::Going, {}}}};
@@ -167,7 +169,7 @@ std::vector<std::string> SoftdirCollector::directories(const PackageNames &names
             const std::string parent = step.substr(0, cut);
             Walk walk = walks.at(parent);
             if (walk.kind == Walk::Going) {
-                if (isSharedTree(step))
+                if (isSharedTree(step) || isNamespaceTree(step))
                     walk.kind = Walk::Ended;
                 else if (!isStandardDirectory(step) &&
                          (isVendorTree(parent) ||
@@ -180,6 +182,10 @@ std::vector<std::string> SoftdirCollector::directories(const PackageNames &names
         if (walk.kind == Walk::Offered && offered.insert(walk.offer).second)
             offers.push_back(walk.offer);
     }
+    offers.erase(
+        std::remove_if(offers.begin(), offers.end(),
+                       [this](const std::string &offer) { return opensDropIn(offer, dirs_); }),
+        offers.end());
     return offers;
 }
 

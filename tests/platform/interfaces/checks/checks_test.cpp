@@ -80,6 +80,7 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/usr/include/x86_64-linux-gnu/", false},
         {"/usr/lib/x86_64-linux-gnu/cmake/", false},
         {"/usr/share/vim", false},
+        {"/usr/share/php/", false},
         {"/var/backups/", false},
         {"/usr/share/man/man1/", false},
         {"/usr/lib/systemd/system/acme.service", false},
