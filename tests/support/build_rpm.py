@@ -1,5 +1,5 @@
 """Builds one binary .rpm with rpmbuild from a prepared file tree: the one
-spec writer of the test fixtures and the benchmark packages.
+writer of rpm build recipes for the test fixtures and the benchmark packages.
 
 build_rpm.py --name N --version V --release R --summary S --root DIR
              [--description D] [--arch x86_64|noarch] [--subpackage SUFFIX]
@@ -31,7 +31,7 @@ sub = f" {args.subpackage}" if args.subpackage else ""
 subpackage = (f"%package{sub}\nSummary: {args.summary}\n%description{sub}\n{description}\n"
               if args.subpackage else "")
 payload = f"%define _binary_payload {args.payload}\n" if args.payload else ""
-spec = f"""Name: {args.name}
+recipe = f"""Name: {args.name}
 Version: {args.version}
 Release: {args.release}
 Summary: {args.summary}
@@ -52,11 +52,11 @@ rm -rf %{{buildroot}}/DEBIAN
 top = tempfile.mkdtemp(prefix="rpmtop-", dir=os.path.dirname(os.path.realpath(args.out)))
 try:
     os.makedirs(top + "/SPECS")
-    with open(top + "/SPECS/package.spec", "w") as f:
-        f.write(spec)
+    with open(top + "/SPECS/package.rpmspec", "w") as f:
+        f.write(recipe)
     subprocess.run(["rpmbuild", "--quiet", "-bb", "--nodeps", "--define", f"_topdir {top}",
                     "--define", f"_rpmdir {top}/out", "--define", "__spec_install_post %{nil}",
-                    top + "/SPECS/package.spec"], check=True, stdout=subprocess.DEVNULL)
+                    top + "/SPECS/package.rpmspec"], check=True, stdout=subprocess.DEVNULL)
     built = glob.glob(top + "/out/*/*.rpm")
     if len(built) != 1:
         raise SystemExit(f"rpmbuild made {len(built)} packages, not one")

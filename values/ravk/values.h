@@ -71,7 +71,7 @@ inline const Value &list(const Value &v) {
 inline constexpr int kMaxJsonDepth = 64;
 
 // A JSON text nests lists and maps deeper than kMaxJsonDepth.
-class JsonTooDeep : public std::runtime_error {
+class RAVK_EXPORT JsonTooDeep : public std::runtime_error {
 public:
     JsonTooDeep()
         : std::runtime_error("lists and maps nested deeper than " + std::to_string(kMaxJsonDepth) +

@@ -1,23 +1,32 @@
 #include "sensitive_paths.h"
 
-#include <ravk/values.h>
+#include "jsonfile.h"
+#include "platform_record.h"
+
 #include <settings.h>
 
-#include <fstream>
+#include <stdexcept>
 
 namespace interfaces::detail {
 
 std::optional<std::vector<std::string>> sensitiveResourcePaths() {
-    std::ifstream in(settings::MGZYFILE(), std::ios::binary);
-    if (!in)
+    ravk::Value catalogue;
+    try {
+        catalogue = readJsonFile(settings::MGZYFILE());
+    } catch (const std::runtime_error &e) {
+        errorRecord(std::string("the sensitive-resource catalogue cannot be read: ") + e.what());
         return std::nullopt;
-    const ravk::Value catalogue = ravk::Value::parse(in, nullptr, false);
-    if (!catalogue.is_object())
+    }
+    if (!catalogue.is_object()) {
+        errorRecord("the sensitive-resource catalogue is not a map of platforms");
         return std::nullopt;
+    }
     std::vector<std::string> paths;
     for (const ravk::Value &rows : catalogue) {
-        if (!rows.is_array())
+        if (!rows.is_array()) {
+            errorRecord("the sensitive-resource catalogue holds a platform without a row list");
             return std::nullopt;
+        }
         for (const ravk::Value &row : rows) {
             if (!row.is_array() || row.size() < 2 || !row[1].is_string())
                 continue;
