@@ -35,7 +35,8 @@ public:
     const std::string excelfile;
 };
 
-// The platform sheets of the sensitive-resource workbook, in catalogue order.
+// The platform sheets of the sensitive-resource workbook, in catalogue order:
+// those of the generator's platform table, which a test holds them to.
 RAVK_EXPORT const std::vector<std::string> &mgzy_platforms();
 
 // Maintenance entry: reads the sensitive-resource rows of the four platform

@@ -1,4 +1,5 @@
 #include "makepp.h"
+#include "platforms.h"
 
 #include <journal.h>
 #include <settings.h>
@@ -35,20 +36,13 @@ bool MakePP::policyCheck() {
 }
 
 ravk::StepResult MakePP::generateIfFcTe() {
-    // Tested in this order, on the whole text.
-    if (sysname == "Talvane")
-        system = settings::TVMAKEFILE();
-    else if (sysname == "Kestrune")
-        system = settings::KSMAKEFILE();
-    else if (sysname == "Kestrune-服务器")
-        system = settings::KSMAKEFILE_SERVER();
-    else if (sysname == "Pellora")
-        system = settings::PLMAKEFILE();
-    else {
+    const auto platform = generator::platforms().find(sysname);
+    if (platform == generator::platforms().end()) {
         // No makefile for this platform: refuse before the disk is touched.
         journal::errorlog("generateIfFcTe workflow ERROR.");
         return false;
     }
+    system = settings::value(ravk::text(platform->at("makefile")));
     if (policyCheck() && generateFc()) {
         if (!generateTe())
             return std::nullopt;

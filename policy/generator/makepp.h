@@ -54,8 +54,11 @@ public:
 private:
     std::string refusal() const;
     void writeFcEntries(EncodedFile &fc);
-    void writeTeFrame(EncodedFile &te);
-    void writeTeInterfaceCalls(EncodedFile &te);
+    // The parts of the .te source, in the order generateTe writes them.
+    void writeTeHeader(EncodedFile &te);
+    std::vector<std::string> writeTeRequireBlock(EncodedFile &te, const ravk::Value &platform);
+    void writeTeTypes(EncodedFile &te);
+    void writeTeInterfaceCalls(EncodedFile &te, const ravk::Value &platform);
     void writeTeResourceGrants(EncodedFile &te, const std::vector<std::string> &te_type_class);
     void writeTeDomainRules(EncodedFile &te);
     ravk::Value packageDescriptor() const;

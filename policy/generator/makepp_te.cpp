@@ -2,6 +2,7 @@
 // sections (module header, require block, type declarations).
 #include "lists.h"
 #include "makepp.h"
+#include "platforms.h"
 #include "tepieces.h"
 
 #include <journal.h>
@@ -32,8 +33,16 @@ std::vector<std::string> selectedTypeLabels(const ravk::Value &mgzylabel) {
 
 bool MakePP::generateTe() {
     try {
+        // Refused before the file is opened: an unknown platform would
+        // silently lose its package manager's rules.
+        const ravk::Value &platform = platformOf(sysname);
         EncodedFile te(policydir + ravk::text(policy_files["te"]), settings::ENCODING());
-        writeTeFrame(te);
+        writeTeHeader(te);
+        const std::vector<std::string> te_type_class = writeTeRequireBlock(te, platform);
+        writeTeTypes(te);
+        writeTeInterfaceCalls(te, platform);
+        writeTeResourceGrants(te, te_type_class);
+        writeTeDomainRules(te);
         te.close();
         journal::log("generateTe workflow Success");
         return true;
@@ -46,28 +55,26 @@ bool MakePP::generateTe() {
     return false;
 }
 
-void MakePP::writeTeFrame(EncodedFile &te) {
-    using namespace rulepatterns;
+void MakePP::writeTeHeader(EncodedFile &te) {
     piece(te, {{"modulename", sename}, {"tetype", "policy_module"}});
+}
 
+// Answers the selections' type labels, which the grants read again.
+std::vector<std::string> MakePP::writeTeRequireBlock(EncodedFile &te, const ravk::Value &platform) {
+    using namespace rulepatterns;
     te.write(te_rules_policy_require);
-    const std::vector<std::string> te_type_class = selectedTypeLabels(mgzylabel);
+    std::vector<std::string> te_type_class = selectedTypeLabels(mgzylabel);
     for (const auto &v : distinct(te_type_class))
         typeLine(te, "policy_type", v);
-    const bool antikill = countOf(softdict, "prkillprocess") > 0;
-    if (antikill) {
+    if (countOf(softdict, "prkillprocess") > 0) {
         typeLine(te, "policy_type", selabel_prkill_t);
         typeLine(te, "policy_type", selabel_pexec_t);
     }
     for (const auto &t : softmanager_t)
         typeLine(te, "policy_type", t);
-    // The package manager's script domain of the platform.
-    if (sysname == "Talvane")
-        typeLine(te, "policy_type", "rpm_script_t");
-    if (sysname == "Kestrune")
-        typeLine(te, "policy_type", "dpkg_script_t");
-    if (sysname == "Kestrune-服务器")
-        typeLine(te, "policy_type", "rpm_script_t");
+    const std::string &script_t = ravk::text(platform.at("script_t"));
+    if (!script_t.empty())
+        typeLine(te, "policy_type", script_t);
     if (ravk::list(mgzylabel).size() > 0) {
         typeLine(te, "policy_type", selabel);
         typeLine(te, "policy_type", selabel_exec_t);
@@ -84,9 +91,13 @@ void MakePP::writeTeFrame(EncodedFile &te) {
           &te_rules_policy_require_blk_file, &te_rules_policy_require_memprotect,
           &te_rules_policy_require_chr_file, &te_rules_policy_require2})
         te.write(*line);
+    return te_type_class;
+}
 
+// The module's own types; the domains among them go to daemoncount.
+void MakePP::writeTeTypes(EncodedFile &te) {
     note(te, "新标签声明");
-    if (antikill) {
+    if (countOf(softdict, "prkillprocess") > 0) {
         typeLine(te, "policy_type1", selabel_prkill_t);
         daemoncount.push_back(selabel_prkill_t);
     }
@@ -104,8 +115,4 @@ void MakePP::writeTeFrame(EncodedFile &te) {
         typeLine(te, "policy_type1", selabel_protect_t);
     if (!softdir_private.empty())
         typeLine(te, "policy_type1", selabel_private_t);
-
-    writeTeInterfaceCalls(te);
-    writeTeResourceGrants(te, te_type_class);
-    writeTeDomainRules(te);
 }

@@ -8,7 +8,7 @@ using namespace generator;
 
 namespace {
 
-void call(EncodedFile &te, const char *interface, const std::string &domain,
+void call(EncodedFile &te, const std::string &interface, const std::string &domain,
           const std::string &filelabel) {
     te.write(interfaces::ravk_generate_inter_te(
         {{"domain", domain}, {"filelabel", filelabel}, {"interface", interface}}));
@@ -27,7 +27,7 @@ void domainOnly(EncodedFile &te, const std::string &domain) {
 
 } // namespace
 
-void MakePP::writeTeInterfaceCalls(EncodedFile &te) {
+void MakePP::writeTeInterfaceCalls(EncodedFile &te, const ravk::Value &platform) {
     note(te, "域转换调用内置接口");
     for (const auto &t : distinct(addfclabel))
         filesType(te, t);
@@ -53,25 +53,21 @@ void MakePP::writeTeInterfaceCalls(EncodedFile &te) {
             call(te, interface, antikill() ? selabel_prkill_t : selabel, selabel_private_t);
     }
 
-    const auto antikillPair = [&](const char *interface) {
+    const auto antikillPair = [&](const std::string &interface) {
         if (!prkillcount.empty())
             call(te, interface, selabel_prkill_t, selabel_pexec_t);
     };
-    const auto mainPair = [&](const char *interface) {
+    const auto mainPair = [&](const std::string &interface) {
         if (!pubuilcount.empty())
             call(te, interface, selabel, selabel_exec_t);
     };
-    if (sysname == "Talvane") {
-        antikillPair("rpm_domtrans_pattern");
-        mainPair("rpm_domtrans_pattern");
-    } else if (sysname == "Kestrune") {
-        mainPair("dpkg_domtrans_pattern");
-        antikillPair("dpkg_domtrans_pattern");
-    } else if (sysname == "Kestrune-服务器") {
-        mainPair("rpm_domtrans_pattern");
-        antikillPair("rpm_domtrans_pattern");
-    } else if (sysname == "Pellora") {
-        mainPair("pellora_domtrans_pattern");
-        antikillPair("pellora_domtrans_pattern");
+    // The platform's package manager starts the product's executables.
+    const std::string &domtrans = ravk::text(platform.at("domtrans"));
+    if (platform.at("antikill_first").get<bool>()) {
+        antikillPair(domtrans);
+        mainPair(domtrans);
+    } else {
+        mainPair(domtrans);
+        antikillPair(domtrans);
     }
 }

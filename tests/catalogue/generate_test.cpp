@@ -5,6 +5,7 @@
 #include <excelsub.h>
 #include <get_json_data.h>
 #include <gtest/gtest.h>
+#include <platforms.h>
 #include <testsupport.h>
 
 using ravk::Value;
@@ -20,6 +21,14 @@ Value sheet(const std::string &name, const Value &rows) {
     return {{"name", name}, {"rows", all}};
 }
 
+// The platforms of the generator's table, in its order.
+std::vector<std::string> generatorPlatforms() {
+    std::vector<std::string> names;
+    for (const auto &row : generator::platforms().items())
+        names.push_back(row.key());
+    return names;
+}
+
 class Generation : public ::testing::Test {
 protected:
     void workbook(const Value &sheets) {
@@ -28,6 +37,12 @@ protected:
     Value catalogue() const { return Value::parse(ravktest::readFile(settings["MGZYFILE"])); }
     ravktest::TempSettings settings;
 };
+
+// The catalogue cannot link the generator, whose table is the one list of
+// platforms: its sheets are held to it here.
+TEST(CataloguePlatforms, AreTheGeneratorsPlatformsInTheirOrder) {
+    EXPECT_EQ(mgzy_platforms(), generatorPlatforms());
+}
 
 TEST_F(Generation, RoundTripOfAllFourSheets) {
     workbook({sheet("Kestrune-服务器",
@@ -43,7 +58,7 @@ TEST_F(Generation, RoundTripOfAllFourSheets) {
     std::vector<std::string> keys;
     for (const auto &item : written.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, mgzy_platforms()); // catalogue order, not sheet order
+    EXPECT_EQ(keys, generatorPlatforms()); // catalogue order, not sheet order
     EXPECT_EQ(get_json_data("Talvane"),
               Value::parse(R"([[1, "/etc/shadow", "文件", "读写", "shadow_t", "getattr"],
                                [2, "/dev/mem", "字符文件", "读写", "memory_device_t", "getattr"]])"));

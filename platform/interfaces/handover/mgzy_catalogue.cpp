@@ -37,6 +37,7 @@ void ravk_mgzy_format_json_file(const std::optional<Value> &talvane,
                                 const std::optional<Value> &kestrune,
                                 const std::optional<Value> &kestrune_server) {
     const std::string path = settings::MGZYFILE();
+    // The generator's platforms, in its order; a test holds them to its table.
     const std::pair<const char *, const std::optional<Value> *> sheets[] = {
         {"Talvane", &talvane},
         {"Pellora", &pellora},

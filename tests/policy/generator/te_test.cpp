@@ -1,5 +1,6 @@
 // Branches of the .te writer that the reviewed sources do not all walk: the
-// process rules by process status, and a work directory that is gone.
+// process rules by process status, a work directory that is gone, and a
+// platform it does not know.
 #include "generatorfixture.h"
 
 #include <makepp.h>
@@ -74,6 +75,22 @@ TEST_F(TeTest, MissingWorkDirectoryFailsTheStep) {
     // The cause, with the system's reason, then the step's failure line.
     EXPECT_NE(r[0].text.find("No such file or directory"), std::string::npos) << r[0].text;
     EXPECT_EQ(r[1], (Record{"ERROR", "generateTe workflow ERROR"}));
+}
+
+TEST_F(TeTest, UnknownPlatformFailsTheStepBeforeTheFileIsWritten) {
+    const Value d = gentest::description("odd", "odd");
+    const Value none = Value::array();
+    for (const std::string platform : {"Talvane ", "kestrune", "请选择", ""}) {
+        MakePP pp(d, platform, none);
+        ASSERT_TRUE(pp.generateFc());
+        mark();
+        EXPECT_FALSE(pp.generateTe()) << platform;
+        EXPECT_FALSE(fs::exists(workdir("odd") + pp.sename + ".te")) << platform;
+        EXPECT_EQ(records(),
+                  (std::vector<Record>{
+                      {"ERROR", "generateTe failed: no platform named \"" + platform + "\""},
+                      {"ERROR", "generateTe workflow ERROR"}}));
+    }
 }
 
 } // namespace

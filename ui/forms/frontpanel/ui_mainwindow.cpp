@@ -191,6 +191,7 @@ void Ui_MainWindow::retranslateUi(QWidget *MainWindow) {
     label_title->setText(_translate("Ravk平台策略申请工具"));
     pushButton_complete->setText(_translate("策略生成"));
     comboBox_system->setItemText(0, _translate("请选择"));
+    // The generator's platforms, in its order; a test holds them to its table.
     comboBox_system->setItemText(1, _translate("Talvane"));
     comboBox_system->setItemText(2, _translate("Pellora"));
     comboBox_system->setItemText(3, _translate("Kestrune"));

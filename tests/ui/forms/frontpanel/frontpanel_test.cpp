@@ -2,6 +2,7 @@
 #include <ui_mainwindow.h>
 
 #include <formtest.h>
+#include <platforms.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -189,6 +190,18 @@ private slots:
         QCOMPARE(chooser->currentText(), QString("请选择"));
         for (int i = 0; i < count; ++i)
             QVERIFY(!chooser->itemData(i).isValid());
+    }
+
+    // The form cannot link the generator, whose table is the one list of
+    // platforms: the chooser is held to it here.
+    void platformChooserOffersTheGeneratorsPlatforms() {
+        QStringList offered;
+        for (int i = 1; i < ui.comboBox_system->count(); ++i)
+            offered << ui.comboBox_system->itemText(i);
+        QStringList platforms;
+        for (const auto &row : generator::platforms().items())
+            platforms << QString::fromStdString(row.key());
+        QCOMPARE(offered, platforms);
     }
 
     void vendorFieldStartsEmptyAndEditable() {
