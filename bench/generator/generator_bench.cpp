@@ -121,10 +121,11 @@ void BM_SourcesLargeCatalogue(benchmark::State &state) {
     {
         Value rows = catalogueRows();
         const std::size_t shipped = rows.size();
-        for (std::size_t i = 0; rows.dump().size() < 15u << 20; ++i)
-            for (std::size_t j = 0; j < 1000; ++j)
-                rows.push_back({i * 1000 + j, "/opt/filler/" + std::to_string(i * 1000 + j), "文件",
-                                "读写", "filler_t", "read getattr open"});
+        for (std::size_t i = 0, bytes = rows.dump().size(); bytes < 15u << 20; ++i) {
+            rows.push_back({i, "/opt/filler/" + std::to_string(i), "文件", "读写", "filler_t",
+                            "read getattr open"});
+            bytes += rows.back().dump().size() + 1;
+        }
         std::ofstream(file) << Value{{"Talvane", rows}}.dump();
         state.counters["rows"] = static_cast<double>(rows.size());
         state.counters["grants"] = static_cast<double>(shipped);
