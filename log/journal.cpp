@@ -19,11 +19,11 @@ namespace {
 // The one directory the log creates, whatever directory LOGFILE names.
 constexpr const char *kLogDir = "/opt/Vantoril/log/";
 
-// A named logger owning at most one append stream, opened on first use and
-// kept until the process ends.
+// A named logger owning at most one append descriptor, opened on first use
+// and kept until the process ends.
 struct Logger {
     const char *name;
-    std::FILE *stream = nullptr;
+    int fd = -1;
 };
 
 Logger &debugLogger() {
@@ -52,14 +52,15 @@ std::string timestamp() {
 
 void emit(Logger &logger, const std::string &msg, const char *file, const char *func, int line) {
     isfile_log();
-    if (!logger.stream) {
+    if (logger.fd < 0) {
         const std::string path = settings::LOGFILE();
-        std::FILE *f = std::fopen(path.c_str(), "a");
-        if (!f)
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0)
             throw std::system_error(errno, std::generic_category(), "cannot open log file " + path);
-        logger.stream = f;
+        logger.fd = fd;
     }
-    // The text is data, never a format: it goes out with fwrite.
+    // The text is data, never a format.
     std::string record = timestamp();
     record += ' ';
     record += logger.name;
@@ -74,12 +75,15 @@ void emit(Logger &logger, const std::string &msg, const char *file, const char *
     record += ' ';
     record += msg;
     record += '\n';
-    if (std::fwrite(record.data(), 1, record.size(), logger.stream) != record.size() ||
-        std::fflush(logger.stream) != 0) {
-        std::fprintf(stderr, "journal: cannot write a %s record: %s\n", logger.name,
-                     std::strerror(errno));
-        std::clearerr(logger.stream);
+    // One write on an O_APPEND descriptor puts the whole record at the end
+    // of the file at once: records of other processes (a second tool, the
+    // platform layer) never land inside it, whatever its length.
+    ssize_t n;
+    while ((n = ::write(logger.fd, record.data(), record.size())) < 0 && errno == EINTR) {
     }
+    if (n != static_cast<ssize_t>(record.size()))
+        std::fprintf(stderr, "journal: cannot write a %s record: %s\n", logger.name,
+                     n < 0 ? std::strerror(errno) : "short write");
 }
 
 } // namespace
@@ -89,7 +93,7 @@ void isfile_log() {
     try {
         path = settings::LOGFILE();
     } catch (...) {
-        return; // surfaces when the stream is opened
+        return; // surfaces when the descriptor is opened
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))

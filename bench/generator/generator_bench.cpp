@@ -10,6 +10,9 @@
 //                                                (/0) or the default goal,
 //                                                module and link check (/1)
 //   generator_bench --benchmark_filter=Compile   the whole request
+//   generator_bench --benchmark_filter=Large     the writers with a catalogue
+//                                                of some 15 MiB, changed
+//                                                before each request
 #include <makepp.h>
 #include <qorcompilepp.h>
 #include <runcommand.h>
@@ -107,6 +110,37 @@ void BM_Sources(benchmark::State &state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The writers for a product of 100 executables with every shipped resource
+// selected, against a catalogue padded to some 15 MiB (just under the
+// reader's cap) with rows of other resources. The file is touched before
+// each request, so every request reads and parses it anew: once, however
+// many grants it writes.
+void BM_SourcesLargeCatalogue(benchmark::State &state) {
+    const Product product(100);
+    const std::string file = (scratch().dir().path() / "large-mgzy.json").string();
+    {
+        Value rows = catalogueRows();
+        const std::size_t shipped = rows.size();
+        for (std::size_t i = 0, bytes = rows.dump().size(); bytes < 15u << 20; ++i) {
+            rows.push_back({i, "/opt/filler/" + std::to_string(i), "文件", "读写", "filler_t",
+                            "read getattr open"});
+            bytes += rows.back().dump().size() + 1;
+        }
+        std::ofstream(file) << Value{{"Talvane", rows}}.dump();
+        state.counters["rows"] = static_cast<double>(rows.size());
+        state.counters["grants"] = static_cast<double>(shipped);
+    }
+    scratch().set("MGZYFILE", file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::last_write_time(file, fs::file_time_type::clock::now());
+        MakePP pp(product.softdict, "Talvane", product.mgzylabel);
+        state.ResumeTiming();
+        writeSources(pp);
+    }
+    scratch().set("MGZYFILE", RAVK_SHIPPED_CATALOGUE);
+}
+
 void BM_Build(benchmark::State &state) {
     const Product product(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -153,6 +187,7 @@ BENCHMARK(BM_Sources)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(BM_SourcesLargeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Build)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Make)
     ->Arg(0)

@@ -39,7 +39,11 @@ else
 	@# Linked and expanded in a private temporary folder: a module whose
 	@# requirements the base policy does not meet, or that breaks one of its
 	@# neverallow rules, fails here and not on the target machine. The
-	@# system's policy store is never touched.
+	@# system's policy store is never touched. Then each module's file
+	@# contexts as the installer takes them: checked against the expanded
+	@# policy (types, contexts, regular expressions), and in the CIL form
+	@# the installer converts a module to, where a path is one
+	@# double-quoted string.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
 	bunzip2 -c '$(RAVK_DEBIAN_BASE)' > "$$t/base.pp"; \
 	if ! semodule_link -o "$$t/linked.lnk" "$$t/base.pp" $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
@@ -47,7 +51,17 @@ else
 	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin" >> "$$t/check.log" 2>&1; then \
 	  cat "$$t/check.log" >&2; \
 	  echo "$(RAVK_MODULES): does not link with the platform base policy" >&2; exit 1; \
-	fi
+	fi; \
+	for m in $(RAVK_MODULES); do \
+	  if ! { semodule_unpackage "$$m" "$$t/fc.mod" "$$t/fc" && \
+	         setfiles -c "$$t/policy.bin" "$$t/fc" && \
+	         /usr/libexec/selinux/hll/pp "$$m" "$$t/fc.cil" && \
+	         ! grep '^(filecon ' "$$t/fc.cil" | grep -v '^(filecon "[^"]*" [^"]*$$'; } \
+	       > "$$t/check.log" 2>&1; then \
+	    cat "$$t/check.log" >&2; \
+	    echo "$$m: its file contexts would not install" >&2; exit 1; \
+	  fi; \
+	done
 endif
 
 include /usr/share/selinux/devel/Makefile

@@ -1,9 +1,8 @@
 #include "settings.h"
 
-#include <ravk/values.h>
+#include <ravk/jsonfile.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 namespace settings {
@@ -28,11 +27,8 @@ const ravk::Value &defaults() {
 }
 
 ravk::Value loadFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read settings file " + path);
-    ravk::Value v = ravk::Value::parse(in, nullptr, false);
-    if (v.is_discarded() || !v.is_object())
+    ravk::Value v = ravk::readJsonFile(path);
+    if (!v.is_object())
         throw std::runtime_error("settings file " + path + " is not a JSON object");
     return v;
 }

@@ -10,6 +10,8 @@
 #include <journal.h>
 #include <settings.h>
 
+#include <ravk/jsonfile.h>
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -48,15 +50,19 @@ bool madeSince(const std::string &path, const FileStamp &before) {
 // into the work directory. A scratch directory that stays does not stop the
 // step; a JSON file that cannot be copied whole does, and is kept at
 // JSONFILE: a package without it, or with half of it, is no package. The
+// file is read through the guarded reader: a link, a FIFO or an oversized
+// file standing there is refused, never followed, waited on or copied. The
 // build's products are made private like the sources.
 void tidy(const std::string &policydir) {
     workdir::removeDirectory(policydir + "tmp");
     workdir::makeFilesPrivate(policydir);
-    const fs::path json = settings::JSONFILE();
+    const std::string json = settings::JSONFILE();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(json, ec)))
         return;
-    workdir::copyInto(json.string(), policydir, json.filename().string());
+    const std::string text = ravk::readGuardedFile(json);
+    ravk::parseJsonFile(json, text);
+    workdir::writeInto(policydir, fs::path(json).filename().string(), text);
     fs::remove(json, ec);
 }
 
@@ -105,7 +111,12 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
         if (!output.empty() && output.back() == '\n')
             output.pop_back();
         journal::log("compilePP make status: " + std::to_string(build.status));
-        journal::log("compilePP make output: " + output);
+        // A build may write without bound: the record keeps the end, where
+        // the errors are, and says how much went before it.
+        const std::string cut = build.cut == 0 ? std::string()
+                                               : "[the first " + std::to_string(build.cut) +
+                                                     " bytes of the output are cut]\n";
+        journal::log("compilePP make output: " + cut + output);
         if (build.status != 0) {
             journal::errorlog("compile PP generate secp package ERROR");
             return false;
@@ -116,7 +127,7 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
         interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
         try {
             tidy(policydir);
-        } catch (const std::system_error &e) {
+        } catch (const std::runtime_error &e) {
             journal::errorlog(std::string("compilePP cannot tidy the work directory: ") + e.what());
             journal::errorlog("compile PP generate secp package ERROR");
             return false;

@@ -54,6 +54,36 @@ bool listIsOneLine(const ravk::Value &softdict, const char *key) {
     });
 }
 
+// The path without its final "/": a directory's name.
+std::string withoutFinalSlash(std::string path) {
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The role that the backup path also has: its file-context entry and that of
+// an executable or a software directory of the same path would give one
+// path two types, and one of them would be lost. Empty when it has none.
+std::string secondRoleOfBackup(const ravk::Value &softdict) {
+    const auto backup = softdict.find("protect_dir");
+    if (backup == softdict.end() || !backup->is_string() ||
+        characters(backup->get_ref<const std::string &>()) <= 4)
+        return {};
+    const std::string named = withoutFinalSlash(backup->get<std::string>());
+    const auto ticked = [&](const char *key) {
+        const auto it = softdict.find(key);
+        return it != softdict.end() && it->is_array() &&
+               std::any_of(it->begin(), it->end(), [&](const ravk::Value &p) {
+                   return p.is_string() && withoutFinalSlash(p.get<std::string>()) == named;
+               });
+    };
+    if (ticked("execprocess") || ticked("prkillprocess"))
+        return "an executable";
+    if (ticked("softdir_protect"))
+        return "a software directory";
+    return {};
+}
+
 // A work directory that a failed removal left in place: the removal's
 // cause is the real one, not "File exists".
 void makeWorkDirectory(const std::string &dir, const std::error_code &removal) {
@@ -83,6 +113,9 @@ std::string MakePP::refusal() const {
     if (!workdir::isIdentifier(sename))
         return "the module name \"" + sename + "\" is no SELinux name";
     const std::string base = setting(settings::POLICYPATH);
+    const std::string area = workdir::policyAreaRefusal(base);
+    if (!area.empty())
+        return area;
     if (!workdir::liesDirectlyInside(policydir, base, secpname))
         return "the package name \"" + secpname + "\" names no folder of its own in " + base;
 
@@ -109,6 +142,9 @@ std::string MakePP::refusal() const {
     if (backup != softdict.end() && backup->is_string() &&
         !workdir::isOneLine(backup->get_ref<const std::string &>()))
         return "the backup path holds a line break or NUL";
+    const std::string role = secondRoleOfBackup(softdict);
+    if (!role.empty())
+        return "the backup path \"" + backup->get<std::string>() + "\" is also ticked as " + role;
     for (const char *key : {"prkillprocess", "execprocess", "softdir_protect"})
         if (!listIsOneLine(softdict, key))
             return std::string("a path of ") + key + " holds a line break or NUL";

@@ -1,10 +1,19 @@
 #include "qorcompilepp.h"
 
+#include "generationlock.h"
+
 #include <journal.h>
+#include <settings.h>
 
 bool QorCompilePP::compile() {
     journal::log("QorCompilePP start workflow .... ");
-    if (generateIfFcTe() == true) {
+    // One generation at a time on a policy area, from the reset of the work
+    // directory to the package.
+    GenerationLock lock;
+    const std::string busy = lock.take(settings::POLICYPATH());
+    if (!busy.empty()) {
+        journal::errorlog("QorCompilePP cannot start: " + busy);
+    } else if (generateIfFcTe() == true) {
         journal::log("generateIfFcTe workflow Success. ");
         return true;
     }

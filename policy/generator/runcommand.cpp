@@ -1,8 +1,11 @@
 #include "runcommand.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,85 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra) 
     return env;
 }
 
+// The signals that end the tool and are passed on to the running program.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The process group of the running program (0: none) and the actions the
+// signals had before it started.
+std::atomic<pid_t> g_group{0};
+struct sigaction g_before[std::size(kEndingSignals)];
+
+void endGroupAndSelf(int sig) {
+    const pid_t group = g_group.load();
+    if (group > 0)
+        ::kill(-group, SIGTERM);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+        if (kEndingSignals[i] == sig)
+            ::sigaction(sig, &g_before[i], nullptr);
+    ::raise(sig);
+}
+
+// Passes the ending signals on to the program's group while it runs; a
+// signal the tool ignores stays ignored.
+class GroupGuard {
+public:
+    GroupGuard() {
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            ::sigaction(kEndingSignals[i], nullptr, &g_before[i]);
+            installed_[i] = g_before[i].sa_handler != SIG_IGN;
+            if (!installed_[i])
+                continue;
+            struct sigaction act {};
+            act.sa_handler = endGroupAndSelf;
+            sigemptyset(&act.sa_mask);
+            ::sigaction(kEndingSignals[i], &act, nullptr);
+        }
+    }
+    ~GroupGuard() {
+        g_group.store(0);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            if (installed_[i])
+                ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
+    }
+    GroupGuard(const GroupGuard &) = delete;
+    GroupGuard &operator=(const GroupGuard &) = delete;
+    void started(pid_t pid) { g_group.store(pid); }
+
+private:
+    bool installed_[std::size(kEndingSignals)] = {};
+};
+
+// Keeps the end of a stream: at most kKeptOutputBytes, counting the rest.
+class Tail {
+public:
+    void add(const char *data, std::size_t n) {
+        text_.append(data, n);
+        if (text_.size() > 2 * kKeptOutputBytes)
+            drop(text_.size() - kKeptOutputBytes);
+    }
+    CommandResult result(int status) {
+        if (text_.size() > kKeptOutputBytes)
+            drop(text_.size() - kKeptOutputBytes);
+        // Start on a character, not inside a UTF-8 sequence.
+        if (cut_ > 0) {
+            std::size_t n = 0;
+            while (n < text_.size() && n < 3 &&
+                   (static_cast<unsigned char>(text_[n]) & 0xC0) == 0x80)
+                ++n;
+            drop(n);
+        }
+        return {status, std::move(text_), cut_};
+    }
+
+private:
+    void drop(std::size_t n) {
+        text_.erase(0, n);
+        cut_ += n;
+    }
+    std::string text_;
+    std::size_t cut_ = 0;
+};
+
 int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &workdir,
           const std::vector<std::string> &extraEnv, int out) {
     posix_spawn_file_actions_t actions;
@@ -31,6 +113,10 @@ int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &w
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
     posix_spawn_file_actions_adddup2(&actions, out, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     std::vector<char *> args;
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -40,8 +126,9 @@ int spawn(pid_t *pid, const std::vector<std::string> &argv, const std::string &w
     for (const auto &e : envText)
         envp.push_back(const_cast<char *>(e.c_str()));
     envp.push_back(nullptr);
-    const int rc = posix_spawnp(pid, args[0], &actions, nullptr, args.data(),
+    const int rc = posix_spawnp(pid, args[0], &actions, &attr, args.data(),
                                 extraEnv.empty() ? environ : envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc;
 }
@@ -53,6 +140,7 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::string
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return {kNotStarted, std::string("cannot run ") + argv[0] + ": " + std::strerror(errno)};
+    GroupGuard group;
     pid_t pid = 0;
     const int err = spawn(&pid, argv, workdir, extraEnv, fds[1]);
     close(fds[1]);
@@ -61,12 +149,13 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::string
         return {kNotStarted,
                 "cannot run " + argv[0] + " in " + workdir + ": " + std::strerror(err)};
     }
-    std::string output;
+    group.started(pid);
+    Tail output;
     char buf[8192];
     for (;;) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n > 0)
-            output.append(buf, static_cast<std::size_t>(n));
+            output.add(buf, static_cast<std::size_t>(n));
         else if (n == 0 || errno != EINTR)
             break;
     }
@@ -76,10 +165,10 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::string
     while ((waited = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
     }
     if (waited < 0)
-        return {kNotStarted, output};
+        return output.result(kNotStarted);
     if (WIFEXITED(wstatus))
-        return {WEXITSTATUS(wstatus), output};
+        return output.result(WEXITSTATUS(wstatus));
     if (WIFSIGNALED(wstatus))
-        return {128 + WTERMSIG(wstatus), output};
-    return {kNotStarted, output};
+        return output.result(128 + WTERMSIG(wstatus));
+    return output.result(kNotStarted);
 }

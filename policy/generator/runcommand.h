@@ -1,16 +1,25 @@
 // Runs a program with separate arguments (no shell) in a given directory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+// The most output a result keeps: its end, where a build names its errors.
+// A build that writes without bound must not take the tool's memory.
+inline constexpr std::size_t kKeptOutputBytes = 64 * 1024;
+
 struct CommandResult {
-    int status;         // exit status; 127 when it could not be started, 128 + n after signal n
-    std::string output; // standard output and standard error together, in the order written
+    int status;          // exit status; 127 when it could not be started, 128 + n after signal n
+    std::string output;  // the end of standard output and standard error together, in the
+                         // order written: at most kKeptOutputBytes, from a character's start
+    std::size_t cut = 0; // bytes of output before `output` that were not kept
 };
 
 // Runs argv[0] (looked up in PATH) with `argv` in `workdir`, standard input
 // from /dev/null and `extraEnv` ("NAME=value") added to the environment, and
-// waits for it to end.
+// waits for it to end. The program runs in a process group of its own; a
+// SIGTERM, SIGINT or SIGHUP that ends the tool meanwhile ends that group
+// first, so no build outlives the tool.
 CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir,
                          const std::vector<std::string> &extraEnv = {});

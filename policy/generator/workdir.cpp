@@ -24,7 +24,37 @@ struct Descriptor {
     }
 };
 
+// The top folders of the hierarchy (FHS 3.0 with the usual additions).
+const std::string kTopFolders[] = {"bin",   "boot",   "dev",   "etc", "home", "lib",  "lib32",
+                                   "lib64", "libx32", "media", "mnt", "opt",  "proc", "root",
+                                   "run",   "sbin",   "srv",   "sys", "tmp",  "usr",  "var"};
+
+// Folders whose every sub-folder is a standard one.
+const std::string kStandardParents[] = {"/usr", "/usr/local", "/var"};
+
 } // namespace
+
+std::string policyAreaRefusal(const std::string &base) {
+    if (base.empty() || base.front() != '/' || base.back() != '/')
+        return "the policy area \"" + base + "\" is no absolute folder path ending in \"/\"";
+    const std::string folder = base.size() > 1 ? base.substr(0, base.size() - 1) : base;
+    const std::size_t slash = folder.rfind('/');
+    const std::string name = folder.substr(slash + 1);
+    const std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+    if (folder.find("//") != std::string::npos || folder.find("/./") != std::string::npos ||
+        folder.find("/../") != std::string::npos || name == "." || name == "..")
+        return "the policy area \"" + base + "\" is not normalised";
+    bool standard = folder == "/";
+    for (const std::string &top : kTopFolders)
+        standard = standard || folder == "/" + top;
+    for (const std::string &p : kStandardParents)
+        standard = standard || parent == p;
+    if (standard)
+        return "the policy area \"" + base +
+               "\" is \"/\" or a standard folder of the system; it must be a folder of the "
+               "tool's own";
+    return {};
+}
 
 bool isSegment(const std::string &name) {
     return name != "." && name != ".." && isOneLine(name) && name.find('/') == std::string::npos;
@@ -111,26 +141,13 @@ void makeFilesPrivate(const std::string &dir) {
     }
 }
 
-void copyInto(const std::string &from, const std::string &dir, const std::string &name) {
-    const Descriptor in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0)
-        fail("cannot read " + from);
+void writeInto(const std::string &dir, const std::string &name, const std::string &data) {
     std::string temp = dir + "." + name + ".XXXXXX";
     Descriptor out{::mkostemp(temp.data(), O_CLOEXEC)};
     if (out.fd < 0)
         fail("cannot create a file in " + dir);
     try {
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(in.fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail("cannot read " + from);
-            if (n == 0)
-                break;
-            writeAll(out.fd, buf, static_cast<std::size_t>(n), dir + name);
-        }
+        writeAll(out.fd, data.data(), data.size(), dir + name);
         if (::fsync(out.fd) != 0)
             fail("cannot write " + dir + name);
         const int fd = out.fd;

@@ -25,6 +25,14 @@ bool isIdentifier(const std::string &name);
 // `name` a segment: the directory lies directly inside `base`.
 bool liesDirectlyInside(const std::string &dir, const std::string &base, const std::string &name);
 
+// Why `base` cannot be the policy area (POLICYPATH) in which work
+// directories are removed and created, or nothing when it can: it must be an
+// absolute, normalised folder path ending in "/", and neither "/" nor a
+// standard folder of the hierarchy (a top folder such as /etc, /opt or
+// /tmp, or a folder directly in /usr, /usr/local or /var), where a work
+// directory would sit among the system's or every user's files.
+std::string policyAreaRefusal(const std::string &base);
+
 // Removes `path` with everything under it when it is a real directory (a
 // symbolic link is left alone, and links inside are removed, not followed).
 // Answers the error that kept it from going, if any.
@@ -46,11 +54,11 @@ void writeAll(int fd, const char *data, std::size_t size, const std::string &pat
 // alone): the build's products are made with the process umask.
 void makeFilesPrivate(const std::string &dir);
 
-// Copies the regular file `from` into `dir` under `name`: written whole to a
-// temporary file of its own there, synced and renamed into place, so a link
-// or file standing at the destination is replaced, never written through,
-// and a copy that fails part-way leaves nothing. std::system_error naming the
-// cause on failure.
-void copyInto(const std::string &from, const std::string &dir, const std::string &name);
+// Writes `data` into `dir` under `name`: whole to a temporary file of its
+// own there, synced and renamed into place, so a link or file standing at
+// the destination is replaced, never written through, and a write that
+// fails part-way leaves nothing. std::system_error naming the cause on
+// failure.
+void writeInto(const std::string &dir, const std::string &name, const std::string &data);
 
 } // namespace workdir

@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         // A backup directory and a protected software directory.
         mw.mgzy_pushButton_3->click();
-        mw.fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/acme/"));
+        mw.fromprotect->lineEdit_path->setText(QStringLiteral("/var/backups/acme/"));
         mw.fromprotect->submitButton_package->click();
         mw.mgzy_pushButton_4->click();
         QVERIFY(mw.fromsoftdir->tableWidget->rowCount() >= 1);
@@ -115,16 +115,15 @@ private Q_SLOTS:
         QVERIFY(fs::is_regular_file(workdir / "ravk_acme_e2efoo.pp"));
         QVERIFY(mw.protectdir.isEmpty());
 
-        // A request that fails where no step expects it (the work
-        // directory's parent is gone) ends with its record naming the cause,
-        // then warning 2, and the backup path cleared.
+        // A request whose policy area is gone ends with its record naming
+        // the cause, then warning 2, and the backup path cleared.
         fs::remove(secp);
         mw.fromprotect->submitButton_package->click();
         settings_.set("POLICYPATH", (work_.path() / "gone" / "policy").string() + "/");
         LogWatch log(settings_["LOGFILE"]);
         bool recordedFirst = false;
         answer.whileOpen = [&](QMessageBox *) {
-            recordedFirst = log.has("policymake ended by an unexpected error: cannot create") &&
+            recordedFirst = log.has("QorCompilePP cannot start: cannot open the lock file") &&
                             log.has("No such file or directory");
         };
         mw.pushButton_complete->click();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -102,7 +103,40 @@ void logFileThatIsADirectoryFailsEveryCall() {
     std::_Exit(0);
 }
 
+// Six processes writing records far longer than a pipe or stdio buffer at
+// once: every record stands whole on its own line.
+void concurrentLargeRecordsStayWhole() {
+    ravktest::TempSettings s;
+    constexpr int kProcesses = 6;
+    constexpr int kRecords = 20;
+    constexpr std::size_t kLength = 256 * 1024;
+    for (int p = 0; p < kProcesses; ++p)
+        if (fork() == 0) {
+            const std::string text(kLength, static_cast<char>('a' + p));
+            for (int i = 0; i < kRecords; ++i)
+                journal::log(text);
+            std::_Exit(0);
+        }
+    for (int p = 0; p < kProcesses; ++p) {
+        int status = 0;
+        REQUIRE(wait(&status) > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto got = lines(s["LOGFILE"]);
+    REQUIRE(got.size() == kProcesses * kRecords);
+    for (const std::string &line : got) {
+        REQUIRE(line.size() > kLength);
+        const std::string text = line.substr(line.size() - kLength);
+        REQUIRE(text.find_first_not_of(text.front()) == std::string::npos);
+        REQUIRE(line[line.size() - kLength - 1] == ' ');
+    }
+    std::_Exit(0);
+}
+
 } // namespace
+
+TEST(Journal, ConcurrentLargeRecordsStayWhole) {
+    EXPECT_EXIT(concurrentLargeRecordsStayWhole(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(Journal, FirstCallCreatesDirectoryAndFile) {
     EXPECT_EXIT(firstCallCreatesDirectoryAndFile(), ::testing::ExitedWithCode(0), "");

@@ -1,22 +1,21 @@
 #include "sensitive_paths.h"
 
-#include "jsonfile.h"
+#include "catalogue_file.h"
 #include "platform_record.h"
-
-#include <settings.h>
 
 #include <stdexcept>
 
 namespace interfaces::detail {
 
 std::optional<std::vector<std::string>> sensitiveResourcePaths() {
-    ravk::Value catalogue;
+    std::shared_ptr<const ravk::Value> parsed;
     try {
-        catalogue = readJsonFile(settings::MGZYFILE());
+        parsed = readCatalogue();
     } catch (const std::runtime_error &e) {
         errorRecord(std::string("the sensitive-resource catalogue cannot be read: ") + e.what());
         return std::nullopt;
     }
+    const ravk::Value &catalogue = *parsed;
     if (!catalogue.is_object()) {
         errorRecord("the sensitive-resource catalogue is not a map of platforms");
         return std::nullopt;

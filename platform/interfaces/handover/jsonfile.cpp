@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,22 +91,6 @@ void writeJsonAtomically(const std::string &path, const ravk::Value &data) {
     // Serialise first: invalid UTF-8 fails before anything touches the disk.
     writeFileAtomically(path,
                         data.dump(4, ' ', false, ravk::Value::error_handler_t::strict) + "\n");
-}
-
-ravk::Value readJsonFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path);
-    try {
-        return ravk::parseJson(text);
-    } catch (const ravk::Value::parse_error &) {
-        throw std::runtime_error(path + " is no JSON");
-    } catch (const ravk::JsonTooDeep &e) {
-        throw std::runtime_error(path + " holds " + e.what());
-    }
 }
 
 } // namespace interfaces::detail

@@ -1,4 +1,5 @@
-// Reading and writing JSON files of the platform layer.
+// Writing JSON files of the platform layer (they are read through
+// ravk::readJsonFile).
 #pragma once
 
 #include <ravk/values.h>
@@ -19,11 +20,5 @@ void writeFileAtomically(const std::string &path, const std::string &text);
 // folder that is renamed into place, so the file is either old or whole.
 // Throws std::runtime_error on failure, or nlohmann's type_error on invalid UTF-8.
 void writeJsonAtomically(const std::string &path, const ravk::Value &data);
-
-// The JSON file at `path`, parsed. Throws std::runtime_error naming the file
-// and the cause when it cannot be read, is no JSON or nests lists and maps
-// deeper than ravk::kMaxJsonDepth, so a hostile file cannot overflow the
-// stack of whoever copies the value.
-ravk::Value readJsonFile(const std::string &path);
 
 } // namespace interfaces::detail

@@ -4,6 +4,8 @@
 #include <interfaces.h>
 #include <settings.h>
 
+#include <ravk/jsonfile.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -20,7 +22,7 @@ Value previousCatalogue(const std::string &path) {
         return Value::object();
     Value old;
     try {
-        old = detail::readJsonFile(path);
+        old = ravk::readJsonFile(path);
     } catch (const std::runtime_error &e) {
         throw std::runtime_error("cannot keep the previous rows of " + path + ": " + e.what());
     }

@@ -24,15 +24,16 @@ const std::string kBelow = "(/.*)?";
 // leaves alone. Regular-expression metacharacters get a backslash. Blanks,
 // control bytes (a line break among them), bytes beyond ASCII (libselinux
 // refuses them in a file-context line; UTF-8 text becomes one escape per
-// byte), "#" and m4's quote characters become \xNN escapes, which the
-// expression reads as the same byte: a line stays one line, and no quote or
-// comment can end the m4 quoting that ravk_generate_ravk_fc puts around the
-// path.
+// byte), "#", m4's quote characters and the double quote become \xNN
+// escapes, which the expression reads as the same byte: a line stays one
+// line, no quote or comment can end the m4 quoting that
+// ravk_generate_ravk_fc puts around the path, and the installer, which
+// carries each path as a double-quoted CIL string, can take it.
 std::string literalExpression(const std::string &path) {
     static const std::string meta = ".+*?()[]{}|^$\\";
     std::string out;
     for (unsigned char c : path) {
-        if (c <= 0x20 || c >= 0x7f || c == '#' || c == '`' || c == '\'') {
+        if (c <= 0x20 || c >= 0x7f || c == '#' || c == '`' || c == '\'' || c == '"') {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;

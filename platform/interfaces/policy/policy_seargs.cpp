@@ -1,8 +1,6 @@
 // Permission set of a sensitive resource, from the platform's catalogue.
+#include "catalogue_file.h"
 #include "interfaces.h"
-#include "jsonfile.h"
-
-#include <settings.h>
 
 #include <algorithm>
 #include <sstream>
@@ -50,12 +48,13 @@ bool permissionName(const std::string &word) {
 // guessed or empty permission set is ever written.
 std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform, const std::string &kind,
                                           const std::string &label) {
-    const std::string file = settings::MGZYFILE();
-    const Value catalogue = detail::readJsonFile(file);
-    if (!catalogue.is_object() || !catalogue.contains(platform) || !catalogue[platform].is_array())
+    const std::shared_ptr<const Value> parsed = detail::readCatalogue();
+    const Value &catalogue = *parsed;
+    const auto rows = catalogue.is_object() ? catalogue.find(platform) : catalogue.end();
+    if (rows == catalogue.end() || !rows->is_array())
         throw std::runtime_error("the sensitive-resource catalogue has no rows for " + platform);
 
-    for (const Value &row : catalogue[platform]) {
+    for (const Value &row : *rows) {
         if (!matches(row, kind, label))
             continue;
         const Value &item = row[kPermission];

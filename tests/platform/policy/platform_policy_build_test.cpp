@@ -45,6 +45,7 @@ const TrickyPath kPaths[] = {
     {"/opt/acme/中文/程序", "file", kPexec},
     {"/opt/acme/dnl/divert/interface/index/include/x", "file", kPexec},
     {"/opt/acme/#hash/`tick'/quote", "file", kExec},
+    {"/opt/acme/say\"hi\"", "file", kExec},
     {"/opt/acme/line\nbreak", "file", kExec},
     {"/opt/acme/share dir.d(/.*)?", "file1", kProtect},
     {"/opt/acme/share dir.d", "dir", kProtect},
@@ -53,8 +54,8 @@ const TrickyPath kPaths[] = {
 
 // Paths that look alike but must get no type of the module.
 const std::string kStrangers[] = {
-    "/opt/acme/bin/aXb+c", "/opt/acme/bin/aa.b+c",    "/opt/acme/bin/my",    "/opt/acme/line",
-    "/opt/acme/break",     "/opt/acme/share dirXd/f", "/var/backup/acmeXdb",
+    "/opt/acme/bin/aXb+c", "/opt/acme/bin/aa.b+c", "/opt/acme/bin/my",        "/opt/acme/line",
+    "/opt/acme/say",       "/opt/acme/break",      "/opt/acme/share dirXd/f", "/var/backup/acmeXdb",
 };
 
 std::string te(const Value &kwargs) {
@@ -254,32 +255,49 @@ INSTANTIATE_TEST_SUITE_P(EachPlatform, PlatformBuild,
                          [](const auto &info) { return std::string(info.param.first); });
 
 // A module that builds but could not be installed fails the build: one
-// that names a type no base policy declares (it does not link), and one that
-// breaks a neverallow rule of Debian's base policy (it does not expand).
+// that names a type no base policy declares (it does not link), one that
+// breaks a neverallow rule of Debian's base policy (it does not expand), and
+// two whose file contexts the installer would refuse: a type the policy does
+// not know, and a double quote, which ends the CIL string that carries a
+// path.
 TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
-    const std::pair<const char *, const char *> modules[] = {
-        {"missing_type", "require { type ravk_nosuch_exec_t; }\n"
-                         "type ravk_missing_type_t;\n"
-                         "allow ravk_missing_type_t ravk_nosuch_exec_t:file read;\n"},
-        {"neverallow", "require { type shadow_t; class file { read }; }\n"
-                       "type ravk_neverallow_t;\n"
-                       "domain_type(ravk_neverallow_t)\n"
-                       "allow ravk_neverallow_t shadow_t:file read;\n"},
+    struct Module {
+        const char *name;
+        const char *rules;
+        const char *fc;
+        const char *cause;
     };
-    for (const auto &[name, rules] : modules) {
-        SCOPED_TRACE(name);
+    const char *kNoLink = "does not link with the platform base policy";
+    const char *kNoFc = "its file contexts would not install";
+    const Module modules[] = {
+        {"missing_type",
+         "require { type ravk_nosuch_exec_t; }\n"
+         "type ravk_missing_type_t;\n"
+         "allow ravk_missing_type_t ravk_nosuch_exec_t:file read;\n",
+         "", kNoLink},
+        {"neverallow",
+         "require { type shadow_t; class file { read }; }\n"
+         "type ravk_neverallow_t;\n"
+         "domain_type(ravk_neverallow_t)\n"
+         "allow ravk_neverallow_t shadow_t:file read;\n",
+         "", kNoLink},
+        {"fc_type", "type ravk_fc_type_t;\n",
+         "/opt/acme/x\t--\tgen_context(system_u:object_r:ravk_nosuch_t,s0)\n", kNoFc},
+        {"fc_quote", "type ravk_fc_quote_t;\n",
+         "/opt/acme/say\"hi\t--\tgen_context(system_u:object_r:ravk_fc_quote_t,s0)\n", kNoFc},
+    };
+    for (const Module &m : modules) {
+        SCOPED_TRACE(m.name);
         ravktest::TempSettings settings;
         const fs::path work = settings.dir().path();
-        const std::string module = std::string("ravk_") + name;
+        const std::string module = std::string("ravk_") + m.name;
         ravktest::writeFile(work / (module + ".te"),
-                            "policy_module(" + module + ", 1.0.0)\n" + rules);
-        ravktest::writeFile(work / (module + ".fc"), "");
+                            "policy_module(" + module + ", 1.0.0)\n" + m.rules);
+        ravktest::writeFile(work / (module + ".fc"), m.fc);
         const auto built = run({"make", "-f", settings["TVMAKEFILE"]}, work);
         EXPECT_TRUE(fs::is_regular_file(work / (module + ".pp"))) << built.output;
         EXPECT_NE(built.status, 0) << built.output;
-        EXPECT_NE(built.output.find("does not link with the platform base policy"),
-                  std::string::npos)
-            << built.output;
+        EXPECT_NE(built.output.find(m.cause), std::string::npos) << built.output;
     }
 }
 

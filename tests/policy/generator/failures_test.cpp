@@ -93,6 +93,30 @@ TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
     EXPECT_FALSE(fs::exists(workdir("bf") + "mgzylabel.json"));
 }
 
+// A build that writes without bound leaves a record of bounded size: the
+// end of its output, where the errors are, and how much went before it.
+TEST_F(FailuresTest, BuildOutputRecordKeepsTheEnd) {
+    settings.set("PLMAKEFILE",
+                 makefile("@yes 0123456789 | head -c 3000000; echo; echo the last error; false"));
+    const Value d = gentest::description("bo", "bo");
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+    mark();
+    EXPECT_EQ(pp.compilePP(settings["PLMAKEFILE"]), false);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 4u);
+    const std::string &output = r[2].text;
+    EXPECT_EQ(output.rfind("compilePP make output: [the first ", 0), 0u) << output.substr(0, 80);
+    EXPECT_LE(output.size(), kKeptOutputBytes + 100);
+    EXPECT_NE(output.find("the last error\nmake: *** [" + settings["PLMAKEFILE"]),
+              std::string::npos);
+    // What was cut and what was kept make the whole output.
+    const std::size_t cut = std::stoul(output.substr(output.find("first ") + 6));
+    const std::size_t kept = output.size() - output.find("cut]\n") - 5;
+    const CommandResult whole = runCommand({"make", "-f", settings["PLMAKEFILE"]}, workdir("bo"));
+    EXPECT_EQ(cut + kept + 1, whole.cut + whole.output.size());
+}
+
 TEST_F(FailuresTest, BuildThatCannotStartIsAFailedBuild) {
     const Value d = gentest::description("bs", "bs");
     MakePP pp(d, "Pellora", none);
@@ -145,10 +169,10 @@ TEST_F(FailuresTest, UnreadableCatalogueIsNamedInTheLog) {
     ASSERT_TRUE(pp.generateFc());
     mark();
     EXPECT_FALSE(pp.generateTe());
-    EXPECT_EQ(records(), (std::vector<Record>{{"ERROR", "generateTe failed: cannot read " +
-                                                            settings["MGZYFILE"] +
-                                                            ": No such file or directory"},
-                                              {"ERROR", "generateTe workflow ERROR"}}));
+    EXPECT_EQ(records(),
+              (std::vector<Record>{{"ERROR", "generateTe failed: " + settings["MGZYFILE"] +
+                                                 ": No such file or directory"},
+                                   {"ERROR", "generateTe workflow ERROR"}}));
 }
 
 // An old work directory that cannot be removed (a read-only policy area) is
@@ -168,8 +192,9 @@ TEST_F(FailuresTest, ReadOnlyPolicyAreaNamesTheRealCause) {
     ASSERT_EQ(runCommand({"mount", "-o", "remount,ro", area.string()}, "/").status, 0);
     settings.set("POLICYPATH", area.string() + "/");
     const Value d = gentest::description("rocause", "rocause");
+    MakePP pp(d, "Pellora", none);
     try {
-        QorCompilePP(d, "Pellora", none).compile();
+        pp.generateFc();
         ADD_FAILURE() << "no failure";
     } catch (const std::system_error &e) {
         EXPECT_NE(std::string(e.what()).find("cannot remove the old work directory"),

@@ -5,6 +5,8 @@
 
 #include <qorcompilepp.h>
 
+#include <ravk/jsonfile.h>
+
 #include <cerrno>
 #include <dlfcn.h>
 #include <filesystem>
@@ -41,6 +43,23 @@ extern "C" [[gnu::visibility("default")]] ssize_t write(int fd, const void *buf,
         return -1;
     }
     return real(fd, buf, count);
+}
+
+// A hostile file planted at JSONFILE right after the platform has written
+// it there: while armed, the rename that puts the hand-over file in place is
+// followed by the plant.
+namespace {
+std::string plantAt;
+void (*plant)(const std::string &) = nullptr;
+} // namespace
+
+extern "C" [[gnu::visibility("default")]] int rename(const char *from, const char *to) {
+    using Rename = int (*)(const char *, const char *);
+    static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    const int rc = real(from, to);
+    if (rc == 0 && plant && plantAt == to)
+        plant(to);
+    return rc;
 }
 
 namespace fs = std::filesystem;
@@ -188,9 +207,65 @@ TEST_F(HandoverTest, JsonFileIsNeverWrittenThroughALink) {
     EXPECT_TRUE(json.contains("scontext_dict"));
 }
 
+// A link, a FIFO or an oversized file at JSONFILE is refused with its
+// cause: never followed into the package, waited on or copied.
+TEST_F(HandoverTest, HostileFileAtJsonFileIsRefused) {
+    static fs::path secret;
+    secret = settings.dir().path() / "secret";
+    ravktest::writeFile(secret, R"({"secret": true})");
+    struct Row {
+        const char *what;
+        void (*plant)(const std::string &);
+        const char *cause;
+    };
+    const Row rows[] = {
+        {"link",
+         [](const std::string &at) {
+             fs::remove(at);
+             fs::create_symlink(secret, at);
+         },
+         "is a symbolic link"},
+        {"fifo",
+         [](const std::string &at) {
+             fs::remove(at);
+             mkfifo(at.c_str(), 0600);
+         },
+         "is not a regular file"},
+        {"oversized",
+         [](const std::string &at) { fs::resize_file(at, ravk::kMaxJsonFileBytes + 1); },
+         "is longer than"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string name = gentest::unique("hostile");
+        const Value d = gentest::description(name, name);
+        const Value none = Value::array();
+        mark();
+        plantAt = settings["JSONFILE"];
+        plant = row.plant;
+        const bool made = QorCompilePP(d, "Pellora", none).compile();
+        plant = nullptr;
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(fs::exists("/root/" + name + ".secp"));
+        fs::remove("/root/" + name + ".secp");
+        EXPECT_FALSE(fs::exists(workdir(name) + "mgzylabel.json"));
+        const auto r = records();
+        ASSERT_GE(r.size(), 3u);
+        EXPECT_EQ(r[r.size() - 3].text.rfind(
+                      "compilePP cannot tidy the work directory: " + settings["JSONFILE"], 0),
+                  0u)
+            << r[r.size() - 3].text;
+        EXPECT_NE(r[r.size() - 3].text.find(row.cause), std::string::npos);
+        fs::remove(settings["JSONFILE"]);
+    }
+}
+
 // Under umask 000 the work directory and everything in it are still the
-// owner's alone; the package keeps its 0644.
+// owner's alone; the package keeps its 0644, and the folders made for the
+// hand-over file their 0755.
 TEST_F(HandoverTest, ModesDoNotDependOnTheUmask) {
+    const fs::path handover = settings.dir().path() / "handover";
+    settings.set("JSONFILE", (handover / "data" / "mgzylabel.json").string());
     const mode_t saved = umask(0);
     const std::string name = gentest::unique("modes");
     const Value d = gentest::description(name, name);
@@ -212,6 +287,8 @@ TEST_F(HandoverTest, ModesDoNotDependOnTheUmask) {
     EXPECT_EQ(files, 4u); // .fc, .te, module.pp, mgzylabel.json
     EXPECT_EQ(mode("/root/" + name + ".secp"), 0644u);
     fs::remove("/root/" + name + ".secp");
+    EXPECT_EQ(mode(handover), 0755u);
+    EXPECT_EQ(mode(handover / "data"), 0755u);
 }
 
 } // namespace

@@ -27,11 +27,13 @@ protected:
         ravktest::writeFile(sentinel / "inner" / "keep.txt", "keep");
     }
 
-    // Every path under the scratch folder, but the log and the settings.
+    // Every path under the scratch folder but the generation lock file,
+    // which stays once made.
     std::set<std::string> tree() const {
         std::set<std::string> all;
         for (const auto &e : fs::recursive_directory_iterator(settings.dir().path()))
-            all.insert(e.path().string());
+            if (e.path().filename() != ".generation.lock")
+                all.insert(e.path().string());
         return all;
     }
 
@@ -156,9 +158,61 @@ TEST_F(HostileTest, LinksInTheBuildScratchAreNotFollowed) {
     fs::remove("/root/" + secpname + ".secp");
 }
 
-TEST_F(HostileTest, PolicyPathWithoutFinalSlashIsRefused) {
-    settings.set("POLICYPATH", policy.string());
-    expectRefused(gentest::description("noslash", "noslash"), "POLICYPATH without /");
+// A backup path that is also ticked as an executable or a software
+// directory would get two types, one of them lost: refused with the reason.
+TEST_F(HostileTest, BackupPathWithASecondRoleIsRefused) {
+    struct Row {
+        const char *key;
+        const char *ticked;
+        const char *backup;
+    };
+    const Row rows[] = {
+        {"execprocess", "/opt/acme/bin/tool", "/opt/acme/bin/tool"},
+        {"execprocess", "/opt/acme/bin/tool", "/opt/acme/bin/tool/"},
+        {"prkillprocess", "/opt/acme/bin/tool", "/opt/acme/bin/tool"},
+        {"softdir_protect", "/opt/acme/lib", "/opt/acme/lib/"},
+        {"softdir_protect", "/opt/acme/lib/", "/opt/acme/lib/"},
+        {"softdir_protect", "/opt/acme/lib/", "/opt/acme/lib"},
+    };
+    for (const Row &row : rows) {
+        Value d = gentest::description("roles", "roles");
+        d[row.key] = {"/opt/acme/other", row.ticked};
+        d["protect_dir"] = row.backup;
+        expectRefused(d, std::string(row.key) + " " + row.ticked + " as " + row.backup);
+        EXPECT_NE(texts()[1].find("is also ticked as"), std::string::npos) << texts()[1];
+    }
+    // A backup folder that holds an executable keeps both types: the more
+    // specific entry wins for the executable.
+    Value d = gentest::description("roles", "roles");
+    d["execprocess"] = {"/opt/acme/backup/tool"};
+    d["protect_dir"] = "/opt/acme/backup/";
+    const Value none = Value::array();
+    EXPECT_TRUE(MakePP(d, "Talvane", none).generateFc());
+}
+
+// POLICYPATH must be a folder of the tool's own: the request removes and
+// creates folders in it. Refused before anything is created there, the
+// lock file included.
+TEST_F(HostileTest, PolicyPathThatIsNoFolderOfTheToolsOwnIsRefused) {
+    const std::string areas[] = {policy.string(), "/",         "/etc/",       "/opt/",
+                                 "/tmp/",         "/var/lib/", "/usr/local/", "/usr/local/lib/",
+                                 "/opt/x/../",    "/opt//x/"};
+    for (const std::string &area : areas) {
+        SCOPED_TRACE(area);
+        settings.set("POLICYPATH", area);
+        const Value d = gentest::description("area", "area");
+        const Value none = Value::array();
+        mark();
+        EXPECT_FALSE(QorCompilePP(d, "Talvane", none).compile());
+        const std::vector<Record> r = records();
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[1].text.rfind("QorCompilePP cannot start: the policy area \"" + area + "\"", 0),
+                  0u)
+            << r[1].text;
+        EXPECT_EQ(r[2], (Record{"ERROR", "generateIfFcTe workflow ERROR"}));
+    }
+    EXPECT_FALSE(fs::exists("/.generation.lock"));
+    EXPECT_FALSE(fs::exists("/etc/.generation.lock"));
 }
 
 } // namespace

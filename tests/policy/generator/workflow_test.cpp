@@ -40,7 +40,9 @@ TEST_F(WorkflowTest, ConstructorNeedsSoftnameAndSecpname) {
         EXPECT_THROW(QorCompilePP(d, "Talvane", none), ravk::KeyError) << key;
     }
     EXPECT_TRUE(texts().empty());
-    EXPECT_TRUE(fs::is_empty(settings["POLICYPATH"]));
+    // Nothing but the generation lock, taken before the platform is looked at.
+    for (const auto &e : fs::directory_iterator(settings["POLICYPATH"]))
+        EXPECT_EQ(e.path().filename(), ".generation.lock");
 }
 
 // A generator whose steps answer as told and record that they ran.
@@ -117,7 +119,9 @@ TEST_F(WorkflowTest, UnknownPlatformFailsBeforeTheDiskIsTouched) {
                                                   {"ERROR", "generateIfFcTe workflow ERROR."},
                                                   {"ERROR", "generateIfFcTe workflow ERROR"}}));
     }
-    EXPECT_TRUE(fs::is_empty(settings["POLICYPATH"]));
+    // Nothing but the generation lock, taken before the platform is looked at.
+    for (const auto &e : fs::directory_iterator(settings["POLICYPATH"]))
+        EXPECT_EQ(e.path().filename(), ".generation.lock");
 }
 
 TEST_F(WorkflowTest, CompileReportsEachOutcomeOnce) {

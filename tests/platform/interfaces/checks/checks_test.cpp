@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using interfaces::Value;
 
 TEST(SoftnameCheck, AcceptsOnlyIdentifierCharacters) {
@@ -42,20 +44,31 @@ const char *kCatalogue = R"({
 
 } // namespace
 
-// The backup path names the product's own place, whatever the category.
+// The backup path names the product's own place, whatever the category: an
+// allow list by principle, so system files deep inside every standard tree
+// are refused, each with its reason in the log.
 TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
     ravktest::TempSettings settings;
     ravktest::writeFile(settings["MGZYFILE"], kCatalogue);
     const std::pair<std::string, bool> cases[] = {
         {"", true},
+        // Product places: vendor trees, a product's folder of backups, a
+        // folder of a top folder outside the standard hierarchy.
         {"/opt/acme/backup/", true},
-        {"/var/backups/acme/", true},
+        {"/opt/acme/", true},
         {"/srv/acme backup/db.dump", true},
         {"/opt/acme/备份.tar", true},
         {"/opt/a..b/x", true},
-        {"/etc/acme/", true},
-        {"/var/log/acme/", true}, // inside a sensitive directory is not the directory
-        {"/etc/selinux/acme", true},
+        {"/var/opt/acme/data/", true},
+        {"/var/backups/acme/", true},
+        {"/var/backups/acme/db.tar", true},
+        {"/data/acme/", true},
+        {"/backup/acme/db.dump", true},
+        // Directly in a parent only a folder of the product's own.
+        {"/var/backups/dpkg.status.0", false},
+        {"/opt/acme.db", false},
+        {"/data/", false},
+        {"/data/x.db", false},
         // Not a clean absolute path.
         {"relative/path", false},
         {"/opt/../etc/shadow", false},
@@ -68,34 +81,47 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/srv/e//", false},
         {"//opt/acme/", false},
         {"/opt//acme/", false},
-        // The standard hierarchy and shared places.
+        // System files deep inside each standard tree.
         {"/", false},
-        {"/usr/", false},
-        {"/etc/", false},
-        {"/etc", false},
-        {"/var/", false},
-        {"/root/", false},
         {"/opt/", false},
-        {"/usr/lib/x86_64-linux-gnu/", false},
-        {"/usr/include/x86_64-linux-gnu/", false},
-        {"/usr/lib/x86_64-linux-gnu/cmake/", false},
-        {"/usr/share/vim", false},
-        {"/usr/share/php/", false},
         {"/var/backups/", false},
-        {"/usr/share/man/man1/", false},
-        {"/usr/lib/systemd/system/acme.service", false},
-        // The kernel's and the running system's trees, at any depth.
+        {"/etc/selinux/default/", false},
+        {"/etc/shadow-", false},
+        {"/etc/passwd-", false},
+        {"/etc/sudoers.d/acme", false},
+        {"/etc/pam.d/acme", false},
+        {"/etc/cron.d/acme", false},
+        {"/etc/ld.so.preload", false},
+        {"/etc/acme/", false},
+        {"/root/.ssh/", false},
+        {"/home/alice/", false},
+        {"/var/lib/dpkg/", false},
+        {"/var/lib/rpm/", false},
+        {"/var/log/audit/audit.log", false},
+        {"/var/spool/cron/crontabs/root", false},
+        {"/var/mail/root", false},
+        {"/var/cache/acme/", false},
+        {"/boot/grub/grub.cfg", false},
+        {"/usr/bin/sudo", false},
+        {"/usr/sbin/sshd", false},
+        {"/usr/lib/x86_64-linux-gnu/libc.so.6", false},
+        {"/usr/local/acme/", false},
+        {"/usr/share/php/acme/", false},
+        {"/tmp/acme/", false},
+        {"/var/tmp/acme/", false},
+        {"/mnt/acme/", false},
+        {"/lost+found/acme/", false},
+        {"/selinux/acme/", false},
+        // The kernel's and the running system's trees.
         {"/proc/1/", false},
         {"/sys/kernel/x", false},
         {"/dev/shm/acme/", false},
         {"/run/acme/", false},
-        {"/var/run/acme.pid", false},
-        // Sensitive resources of any platform, and directories holding one.
-        {"/etc/shadow", false},
-        {"/etc/selinux/", false},
-        {"/etc/selinux", false},
+        // Sensitive resources of any platform, directories holding one, and
+        // what lies inside one.
         {"/opt/shared-keys/", false},
         {"/opt/shared-keys/key.pem", false},
+        {"/opt/shared-keys/key.pem/x", false},
     };
     for (const char *category : {"办公软件", "安全软件", ""})
         for (const auto &[path, ok] : cases) {
@@ -103,6 +129,31 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
             ASSERT_TRUE(r.is_boolean());
             EXPECT_EQ(r.get<bool>(), ok) << path << " / " << category;
         }
+}
+
+// A refusal says why in the log; an accepted path leaves no record.
+TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
+    ravktest::TempSettings settings;
+    ravktest::writeFile(settings["MGZYFILE"], kCatalogue);
+    const std::pair<const char *, const char *> cases[] = {
+        {"opt/acme/", "is not absolute"},
+        {"/opt/acme/../x", "is not normalised"},
+        {"/etc/shadow-", "is not inside a product's own folder"},
+        {"/opt/shared-keys/",
+         "is, holds or lies in the sensitive resource /opt/shared-keys/key.pem"},
+    };
+    for (const auto &[path, reason] : cases) {
+        std::filesystem::remove(settings["LOGFILE"]);
+        EXPECT_FALSE(ravk::truthy(interfaces::ravk_protect_dir_format_check(path, "办公软件")));
+        const std::string log = ravktest::readFile(settings["LOGFILE"]);
+        EXPECT_NE(log.find(" ERROR "), std::string::npos) << log;
+        EXPECT_NE(log.find("the backup path \"" + std::string(path) + "\" " + reason),
+                  std::string::npos)
+            << log;
+    }
+    std::filesystem::remove(settings["LOGFILE"]);
+    EXPECT_TRUE(ravk::truthy(interfaces::ravk_protect_dir_format_check("/opt/acme/", "办公软件")));
+    EXPECT_FALSE(std::filesystem::exists(settings["LOGFILE"]));
 }
 
 // With the shipped catalogue, every resource it names is refused as a

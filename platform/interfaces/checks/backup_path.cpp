@@ -1,0 +1,113 @@
+// The backup-path check of the application's main window.
+#include "interfaces.h"
+
+#include "fs_places.h"
+#include "platform_record.h"
+#include "sensitive_paths.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace interfaces {
+namespace {
+
+// Folders whose sub-folders are each one product's: the vendor trees and
+// the products' folders of backups.
+constexpr std::string_view kProductParents[] = {"/opt", "/srv", "/var/opt", "/var/backups"};
+
+// Top folders that are the system's although the hierarchy does not list
+// them: the file-system checker's folder and the old SELinux mount point.
+constexpr std::string_view kSystemTops[] = {"/lost+found", "/selinux"};
+
+// The segments of the normalised absolute path `named` (no final "/"), or
+// nothing when a segment is empty, "." or "..".
+std::optional<std::vector<std::string_view>> segmentsOf(const std::string &named) {
+    std::vector<std::string_view> segments;
+    if (named == "/")
+        return segments;
+    for (std::size_t start = 1; start <= named.size();) {
+        std::size_t end = named.find('/', start);
+        if (end == std::string::npos)
+            end = named.size();
+        const std::string_view segment(named.data() + start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return std::nullopt;
+        segments.push_back(segment);
+        start = end + 1;
+    }
+    return segments;
+}
+
+// How many leading segments of `segments` make the parent under which each
+// folder is one product's, or 0 when the path lies under none.
+std::size_t productParentDepth(const std::vector<std::string_view> &segments) {
+    std::string prefix;
+    for (std::size_t depth = 1; depth <= 2 && depth <= segments.size(); ++depth) {
+        prefix += "/";
+        prefix += segments[depth - 1];
+        for (std::string_view parent : kProductParents)
+            if (prefix == parent)
+                return depth;
+    }
+    const std::string top = "/" + std::string(segments.front());
+    for (std::string_view system : kSystemTops)
+        if (top == system)
+            return 0;
+    // A top folder the hierarchy does not define (/data, /backup): no
+    // system component keeps files there.
+    if (detail::isStandardDirectory(top) || detail::isSharedTree(top))
+        return 0;
+    return 1;
+}
+
+// Why `path` cannot be the backup path, or nothing when it can.
+std::string refusal(const std::string &path) {
+    if (path.front() != '/')
+        return "is not absolute";
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f)
+            return "holds a control character";
+    const bool folder = path.size() > 1 && path.back() == '/';
+    const std::string named = folder ? path.substr(0, path.size() - 1) : path;
+    const auto segments = segmentsOf(named);
+    if (!segments)
+        return "is not normalised (an empty, \".\" or \"..\" segment)";
+
+    // An allow list by principle: only where no system component and no
+    // other user keeps files. Directly in the parent only a folder counts:
+    // /var/backups holds the system's own backup files.
+    const std::size_t parent = segments->empty() ? 0 : productParentDepth(*segments);
+    if (parent == 0 || segments->size() < parent + 1 || (segments->size() == parent + 1 && !folder))
+        return "is not inside a product's own folder (/opt/<product>/, /srv/<product>/, "
+               "/var/opt/<product>/, /var/backups/<product>/ or a folder of a top folder "
+               "outside the standard hierarchy, such as /data/<product>/)";
+
+    const auto resources = detail::sensitiveResourcePaths();
+    if (!resources)
+        return "cannot be shown to be free of sensitive resources: the catalogue is unreadable";
+    for (const std::string &resource : *resources)
+        if (resource == named || resource.rfind(named + "/", 0) == 0 ||
+            named.rfind(resource + "/", 0) == 0)
+            return "is, holds or lies in the sensitive resource " + resource;
+    return {};
+}
+
+} // namespace
+
+// The backup path is optional: the empty text means none. Otherwise the
+// module labels what it names as the product's private data, on which the
+// product's domain gets full access, so it must name a place of the
+// product's own, whatever the category. The reason of a refusal goes to the
+// log.
+Value ravk_protect_dir_format_check(const std::string &path, const std::string & /*category*/) {
+    if (path.empty())
+        return true;
+    const std::string why = refusal(path);
+    if (why.empty())
+        return true;
+    detail::errorRecord("the backup path \"" + path + "\" " + why);
+    return false;
+}
+
+} // namespace interfaces
