@@ -6,38 +6,45 @@
 
 #include <QAbstractItemView>
 
+template <class Window> Window *FromMain::makeWindow() {
+    auto window = std::make_unique<Window>();
+    Window *made = window.get();
+    windows_.push_back(std::move(window));
+    return made;
+}
+
 FromMain::FromMain() : QWidget(nullptr) {
     setupUi(this);
     center();
 
-    about = new FromAbout();
+    about = makeWindow<FromAbout>();
     about->label_version->setText(QString::fromStdString(settings::VERSION()));
 
-    frompexcel = new FromPackage();
+    frompexcel = makeWindow<FromPackage>();
     connect(action_import_package, &QAction::triggered, frompexcel, &QWidget::show);
     connect(frompexcel->pushButton_package, &QPushButton::clicked, this, &FromMain::package_import);
 
-    fromtip = new FromTip();
+    fromtip = makeWindow<FromTip>();
 
-    frombaseline = new FromBaseline();
+    frombaseline = makeWindow<FromBaseline>();
     connect(mgzy_pushButton, &QPushButton::clicked, this, &FromMain::showbaseline);
     connect(frombaseline->pushButton, &QPushButton::clicked, frombaseline, &QWidget::close);
 
-    fromexec = new FromExec();
+    fromexec = makeWindow<FromExec>();
     connect(fromexec->exec_pushButton, &QPushButton::clicked, this, &FromMain::softlist_exec);
 
-    fromprkill = new FromPrkill();
+    fromprkill = makeWindow<FromPrkill>();
     connect(mgzy_pushButton_2, &QPushButton::clicked, this, &FromMain::showprkill);
     connect(fromprkill->prkill_pushButton, &QPushButton::clicked, fromprkill, &QWidget::close);
 
     connect(action_about, &QAction::triggered, about, &QWidget::show);
     connect(pushButton_complete, &QPushButton::clicked, this, &FromMain::policymake);
 
-    fromprotect = new FromProtect();
+    fromprotect = makeWindow<FromProtect>();
     connect(mgzy_pushButton_3, &QPushButton::clicked, fromprotect, &QWidget::show);
     connect(fromprotect->submitButton_package, &QPushButton::clicked, this, &FromMain::showprotect);
 
-    fromsoftdir = new FromSoftdir();
+    fromsoftdir = makeWindow<FromSoftdir>();
     connect(mgzy_pushButton_4, &QPushButton::clicked, this, &FromMain::showsoftdir);
     connect(fromsoftdir->softdir_pushButton, &QPushButton::clicked, fromsoftdir, &QWidget::close);
 
@@ -54,17 +61,7 @@ FromMain::FromMain() : QWidget(nullptr) {
     intervalnum = 0;
 }
 
-// The sub-windows have no parent: they go with the controller.
-FromMain::~FromMain() {
-    delete about;
-    delete frompexcel;
-    delete fromtip;
-    delete frombaseline;
-    delete fromexec;
-    delete fromprkill;
-    delete fromprotect;
-    delete fromsoftdir;
-}
+FromMain::~FromMain() = default;
 
 void FromMain::center() {
     wardenapp::centerWindow(this);

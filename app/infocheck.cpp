@@ -22,28 +22,28 @@ bool FromMain::infocheck() {
         const QString linevalue = lineEdit_name->text();
         if (linevalue.isEmpty()) {
             journal::errorlog("software name format Error");
-            tipwaring(4);
+            tipwaring(Warning::Incomplete);
             return false;
         }
         const ravk::Value named = interfaces::ravk_softname_check_format(linevalue.toStdString());
         if (named.is_boolean() && !named.get<bool>()) {
-            tipwaring(5);
+            tipwaring(Warning::NameFormat);
             return false;
         }
-        const std::optional<ravk::Value> packinfo = frompexcel->importexcel();
+        const std::optional<ravk::Value> packinfo = frompexcel->importexcel(importedfile);
         if (!packinfo)
             throw ravk::TypeError("no package map");
         if (lengthOf(ravk::at(*packinfo, "soft_exec_name")) < 1) {
-            tipwaring(6);
+            tipwaring(Warning::NoPackageList);
             return false;
         }
         if (comboBox_system->currentText() == QStringLiteral("请选择")) {
-            tipwaring(7);
+            tipwaring(Warning::NoPlatform);
             return false;
         }
         const QString combobox_software_type = comboBox_software_type->currentText();
         if (combobox_software_type == QStringLiteral("请选择")) {
-            tipwaring(8);
+            tipwaring(Warning::NoCategory);
             return false;
         }
         const ravk::Value accepted = interfaces::ravk_protect_dir_format_check(
@@ -52,11 +52,11 @@ bool FromMain::infocheck() {
             journal::log("import protect dir " + protectdir.toStdString() + " success");
             return true;
         }
-        tipwaring(9);
+        tipwaring(Warning::BackupPathFormat);
         return false;
     } catch (const ravk::TypeError &) {
         journal::errorlog("rulesmith func infocheck Error");
-        tipwaring(3);
+        tipwaring(Warning::NoPackage);
         return false;
     }
 }

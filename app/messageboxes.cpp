@@ -1,9 +1,10 @@
 // The two message-box operations and their code tables.
 #include "frommain.h"
 
-#include <journal.h>
+#include "faultrecord.h"
+#include "modalboxes.h"
 
-#include <QMessageBox>
+#include <journal.h>
 
 namespace {
 
@@ -21,15 +22,24 @@ const char *const kWarnings[] = {
 
 } // namespace
 
-void FromMain::tipwaring(int msg) {
+void FromMain::tipwaring(Warning msg) {
+    const int code = static_cast<int>(msg);
     const int count = static_cast<int>(std::size(kWarnings));
-    if (msg < 1 || msg > count) {
+    if (code < 1 || code > count) {
         // No caller passes such a code; an empty box would tell the user nothing.
-        journal::errorlog("tipwaring: no warning text for code " + std::to_string(msg));
+        journal::errorlog("tipwaring: no warning text for code " + std::to_string(code));
         return;
     }
-    QMessageBox::warning(this, QStringLiteral("警告"), QString::fromUtf8(kWarnings[msg - 1]),
-                         QMessageBox::Yes);
+    wardenapp::modalBoxes().warning(this, QStringLiteral("警告"),
+                                    QString::fromUtf8(kWarnings[code - 1]), QMessageBox::Yes);
+}
+
+void FromMain::warnAtEnd(Warning msg) noexcept {
+    try {
+        tipwaring(msg);
+    } catch (...) {
+        wardenapp::recordFault(std::current_exception());
+    }
 }
 
 void FromMain::tipsuccess(int msg, const QString &info) {
@@ -38,6 +48,6 @@ void FromMain::tipsuccess(int msg, const QString &info) {
         text = QStringLiteral("策略生成完成, 存放位置/root/%s").replace(QLatin1String("%s"), info);
     else if (msg == 2)
         text = QStringLiteral("软件包列表信息导入成功!");
-    QMessageBox::information(this, QStringLiteral("提示"), text,
-                             QMessageBox::Yes | QMessageBox::No);
+    wardenapp::modalBoxes().information(this, QStringLiteral("提示"), text,
+                                        QMessageBox::Yes | QMessageBox::No);
 }

@@ -5,8 +5,6 @@
 #include "labelbox.h"
 #include "rowtemplate.h"
 
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 using namespace wardenapp;
@@ -20,19 +18,14 @@ void FromMain::addBox(QTableWidget *table, int row, int column, const char *labe
     connect(box, &QCheckBox::stateChanged, this, handler);
 }
 
-// The page shows what its selection list holds, so that what is on screen is
-// what goes into the module: each entry of `selection` ticks one row of equal
-// value (an entry held twice ticks two such rows), and entries for which the
-// page has no row any more (an executable no longer chosen) leave the list.
+// The page shows what its selection list holds (matchSelection), so that
+// what is on screen is what goes into the module.
 void FromMain::fillPathRows(QTableWidget *table, std::initializer_list<int> widths,
                             const char *context, const char *label, Handler handler,
                             const ravk::Value &data, ravk::Value &selection, bool centred) {
     const ravk::Value &rows = ravk::list(data);
     const int n = static_cast<int>(rows.size());
-    std::unordered_map<std::string, std::vector<std::size_t>> unmatched;
-    for (std::size_t i = selection.size(); i-- > 0;)
-        unmatched[selection[i].dump()].push_back(i);
-    std::vector<bool> shown(selection.size(), false);
+    const std::vector<bool> ticked = matchSelection(rows, selection);
 
     FillingTable filling(table);
     prepareRows(table, 2, widths, n);
@@ -40,19 +33,8 @@ void FromMain::fillPathRows(QTableWidget *table, std::initializer_list<int> widt
         centerRows(table, n);
     for (int r = 0; r < n; ++r) {
         setRowText(table, r, 0, context, rows[r]);
-        const auto match = unmatched.find(rows[r].dump());
-        const bool ticked = match != unmatched.end() && !match->second.empty();
-        if (ticked) {
-            shown[match->second.back()] = true;
-            match->second.pop_back();
-        }
-        addBox(table, r, 1, label, rows[r], handler, ticked);
+        addBox(table, r, 1, label, rows[r], handler, ticked[r]);
     }
-    ravk::Value kept = ravk::Value::array();
-    for (std::size_t i = 0; i < selection.size(); ++i)
-        if (shown[i])
-            kept.push_back(selection[i]);
-    selection = std::move(kept);
 }
 
 void FromMain::exec_tabledata(const ravk::Value &data) {

@@ -18,28 +18,40 @@ struct CloseOnExit {
 
 } // namespace
 
+// A failed import leaves the package, its selections and pages as they were
+// and ends with warning 3, after the records that name its cause.
 void FromMain::package_import() try {
     task_worker_2();
     CloseOnExit closeTip{fromtip};
+    const QString path = frompexcel->filedir;
+    bool imported = false;
     try {
-        const std::optional<ravk::Value> packinfo = frompexcel->importexcel();
+        const std::optional<ravk::Value> packinfo = frompexcel->importexcel(path);
         fromtip->close();
         if (!packinfo) {
             journal::errorlog("upload soft package is null! list info TypeError");
-            return;
-        }
-        if (!ravk::list(ravk::at(*packinfo, "soft_exec_file")).empty()) {
-            startSelection();
-            showexec(*packinfo);
-            softdir = ravk::at(*packinfo, "softdir_t");
-        } else {
+        } else if (ravk::list(ravk::at(*packinfo, "soft_exec_file")).empty()) {
             journal::errorlog("soft package, Can't find soft_exec_file eq 0");
+        } else {
+            takePackage(*packinfo, path);
+            imported = true;
         }
     } catch (const ravk::TypeError &) {
         journal::errorlog("upload soft package is null! list info TypeError");
     }
+    if (!imported)
+        tipwaring(Warning::NoPackage);
 } catch (...) {
     wardenapp::recordFault(std::current_exception());
+    warnAtEnd(Warning::NoPackage);
+}
+
+void FromMain::takePackage(const ravk::Value &packinfo, const QString &path) {
+    ravk::Value dirs = ravk::list(ravk::at(packinfo, "softdir_t"));
+    startSelection();
+    showexec(packinfo);
+    softdir = std::move(dirs);
+    importedfile = path;
 }
 
 void FromMain::startSelection() {

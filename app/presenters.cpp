@@ -8,7 +8,7 @@
 void FromMain::showbaseline() try {
     const QString system = comboBox_system->currentText();
     if (system == QStringLiteral("请选择")) {
-        tipwaring(7);
+        tipwaring(Warning::NoPlatform);
         return;
     }
     frombaseline->show();
@@ -20,7 +20,7 @@ void FromMain::showbaseline() try {
 
 void FromMain::showprkill() try {
     if (execprocess.empty()) {
-        tipwaring(6);
+        tipwaring(Warning::NoPackageList);
         return;
     }
     prkill_tabledata(execprocess);
@@ -33,7 +33,7 @@ void FromMain::showprkill() try {
 
 void FromMain::showsoftdir() try {
     if (execprocess.empty()) {
-        tipwaring(6);
+        tipwaring(Warning::NoPackageList);
         return;
     }
     softdir_tabledata(softdir);
@@ -46,7 +46,7 @@ void FromMain::showsoftdir() try {
 void FromMain::softlist_exec() try {
     fromexec->close();
     if (execprocess.empty())
-        tipwaring(3);
+        tipwaring(Warning::NoPackage);
     execfile_tabledata(execprocess);
 } catch (...) {
     wardenapp::recordFault(std::current_exception());

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <unordered_map>
 
 namespace wardenapp {
 
@@ -23,6 +24,28 @@ std::string textForm(const ravk::Value &v) {
     if (v.is_string())
         return v.get<std::string>();
     return v.dump();
+}
+
+std::vector<bool> matchSelection(const ravk::Value &rows, ravk::Value &selection) {
+    std::unordered_map<std::string, std::vector<std::size_t>> unmatched;
+    for (std::size_t i = selection.size(); i-- > 0;)
+        unmatched[selection[i].dump()].push_back(i);
+    std::vector<bool> ticked(rows.size(), false);
+    std::vector<bool> shown(selection.size(), false);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto match = unmatched.find(rows[r].dump());
+        if (match != unmatched.end() && !match->second.empty()) {
+            shown[match->second.back()] = true;
+            match->second.pop_back();
+            ticked[r] = true;
+        }
+    }
+    ravk::Value kept = ravk::Value::array();
+    for (std::size_t i = 0; i < selection.size(); ++i)
+        if (shown[i])
+            kept.push_back(selection[i]);
+    selection = std::move(kept);
+    return ticked;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class LabelBox;
 class QTableWidget;
@@ -33,6 +34,12 @@ private:
 // A value as a cell shows it: a text unchanged, a number in digits, anything
 // else in its JSON form.
 std::string textForm(const ravk::Value &v);
+
+// Which of `rows` the entries of `selection` tick: each entry ticks one row
+// of equal value (an entry held twice ticks two such rows), earlier entries
+// first. Entries for which there is no row leave `selection`, so that a page
+// shows all that goes into the module.
+std::vector<bool> matchSelection(const ravk::Value &rows, ravk::Value &selection);
 
 // Column widths, row count `n` (surplus rows go, the others are overwritten;
 // the boxes of the last column all go first), a new empty item in every cell

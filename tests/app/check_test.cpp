@@ -12,15 +12,16 @@
 class CheckTest : public AppCase {
     Q_OBJECT
 
-    void chooseFile(const QString &path) { mw_->frompexcel->filedir = path; }
-
-    // Everything filled in so that the check passes.
+    // Everything filled in so that the check passes, the package imported.
     void fillAll() {
         mw_->lineEdit_name->setText(QStringLiteral("acme"));
-        chooseFile(QStringLiteral("/tmp/foo.deb"));
         fake::reader = [](const std::string &, const std::string &) {
             return fake::package(texts({"/usr/bin/foo"}), texts({"/opt/foo"}));
         };
+        mw_->frompexcel->filedir = QStringLiteral("/tmp/foo.deb");
+        mw_->frompexcel->pushButton_package->click();
+        mw_->fromexec->close();
+        fake::reads.clear();
         mw_->comboBox_system->setCurrentText(QStringLiteral("Talvane"));
         mw_->comboBox_software_type->setCurrentText(QStringLiteral("办公软件"));
     }
@@ -32,17 +33,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("empty name, all else unset") << 0 << QStringList{"信息填写不全! "};
         QTest::newRow("name rejected") << 1 << QStringList{"软件名称格式有误, 请重新输入! "};
-        QTest::newRow("no file chosen")
+        QTest::newRow("nothing imported")
             << 2 << QStringList{"目录不能为空！", "未选择软件包或数据导入失败!"};
-        QTest::newRow("wrong file name")
-            << 3 << QStringList{"文件格式错误！", "未选择软件包或数据导入失败!"};
-        QTest::newRow("reader gives no map") << 4 << QStringList{"未选择软件包或数据导入失败!"};
-        QTest::newRow("no executable names") << 5 << QStringList{"未导入软件包列表! "};
-        QTest::newRow("names not a list") << 6 << QStringList{"未选择软件包或数据导入失败!"};
-        QTest::newRow("no platform, no category") << 7 << QStringList{"未选择操作系统平台! "};
-        QTest::newRow("no category") << 8 << QStringList{"未选择软件类型! "};
-        QTest::newRow("backup path refused") << 9 << QStringList{"保护目录格式错误! "};
-        QTest::newRow("path check gives no result") << 10 << QStringList{"保护目录格式错误! "};
+        QTest::newRow("reader gives no map") << 3 << QStringList{"未选择软件包或数据导入失败!"};
+        QTest::newRow("no executable names") << 4 << QStringList{"未导入软件包列表! "};
+        QTest::newRow("names not a list") << 5 << QStringList{"未选择软件包或数据导入失败!"};
+        QTest::newRow("no platform, no category") << 6 << QStringList{"未选择操作系统平台! "};
+        QTest::newRow("no category") << 7 << QStringList{"未选择软件类型! "};
+        QTest::newRow("backup path refused") << 8 << QStringList{"保护目录格式错误! "};
+        QTest::newRow("path check gives no result") << 9 << QStringList{"保护目录格式错误! "};
     }
     void checkWarnsInOrder() {
         QFETCH(int, broken);
@@ -51,7 +50,7 @@ private Q_SLOTS:
         switch (broken) {
         case 0:
             mw_->lineEdit_name->clear();
-            chooseFile(QString());
+            mw_->importedfile.clear();
             mw_->comboBox_system->setCurrentIndex(0);
             mw_->comboBox_software_type->setCurrentIndex(0);
             break;
@@ -59,34 +58,31 @@ private Q_SLOTS:
             fake::softname = [](const std::string &) { return ravk::Value(false); };
             break;
         case 2:
-            chooseFile(QString());
+            mw_->importedfile.clear(); // as before the first import
             break;
         case 3:
-            chooseFile(QStringLiteral("/tmp/foo.zip"));
-            break;
-        case 4:
             fake::reader = [](const std::string &, const std::string &) { return std::nullopt; };
             break;
+        case 4:
         case 5:
-        case 6:
             fake::reader = [broken](const std::string &, const std::string &) {
                 ravk::Value map = fake::package(texts({"/usr/bin/foo"}));
-                map["soft_exec_name"] = broken == 5 ? ravk::Value::array() : ravk::Value(3);
+                map["soft_exec_name"] = broken == 4 ? ravk::Value::array() : ravk::Value(3);
                 return std::optional<ravk::Value>(map);
             };
             mw_->comboBox_system->setCurrentIndex(0);
             break;
-        case 7:
+        case 6:
             mw_->comboBox_system->setCurrentIndex(0);
             mw_->comboBox_software_type->setCurrentIndex(0);
             break;
-        case 8:
+        case 7:
             mw_->comboBox_software_type->setCurrentIndex(0);
             break;
-        case 9:
+        case 8:
             fake::protect = [](const std::string &, const std::string &) { return ravk::Value(0); };
             break;
-        case 10:
+        case 9:
             fake::protect = [](const std::string &, const std::string &) { return ravk::Value(); };
             break;
         }
@@ -99,7 +95,49 @@ private Q_SLOTS:
         QCOMPARE(log.has("software name format Error"), broken == 0);
         QCOMPARE(log.has("rulesmith func infocheck Error"),
                  boxes.contains("未选择软件包或数据导入失败!"));
-        QCOMPARE(fake::reads.empty(), broken <= 3);
+        QCOMPARE(fake::reads.empty(), broken <= 2);
+    }
+
+    // The check and the generation read the package last imported, whatever
+    // the dialog was given since: another file chosen but not imported, the
+    // chooser cancelled, a refused name, or a failed import of another file.
+    void generationReadsTheLastImportedPackage_data() {
+        QTest::addColumn<QString>("chosen"); // empty: the chooser cancelled
+        QTest::addColumn<bool>("imported");  // the import button pressed for it
+        QTest::newRow("other package chosen") << "/tmp/other.deb" << false;
+        QTest::newRow("chooser cancelled") << "" << false;
+        QTest::newRow("refused name chosen") << "/tmp/other.zip" << false;
+        QTest::newRow("failed import of another") << "/tmp/broken.deb" << true;
+    }
+    void generationReadsTheLastImportedPackage() {
+        QFETCH(QString, chosen);
+        QFETCH(bool, imported);
+        fillAll();
+        fake::reader = [](const std::string &,
+                          const std::string &path) -> std::optional<ravk::Value> {
+            if (path == "/tmp/broken.deb")
+                return std::nullopt;
+            ravk::Value map = fake::package(texts({"/usr/bin/foo"}), texts({"/opt/foo"}));
+            if (path != "/tmp/foo.deb") {
+                map["soft_exec_file"] = texts({"/usr/bin/other"});
+                map["software_packname"] = texts({"other", "9"});
+            }
+            return map;
+        };
+        ModalAnswerer answer;
+        answer.files << chosen;
+        mw_->frompexcel->toolButton_choice->click();
+        if (imported)
+            mw_->frompexcel->pushButton_package->click();
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts().last(),
+                 QStringLiteral("策略生成完成, 存放位置/root/acme_办公软件_foo-bin_2.1-3.secp"));
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        QCOMPARE(fake::softdicts[0]["soft_exec_file"], texts({"/usr/bin/foo"}));
+        const std::size_t generationReads = 2;
+        QCOMPARE(fake::reads.size(), generationReads + (imported ? 1 : 0));
+        for (std::size_t i = imported ? 1 : 0; i < fake::reads.size(); ++i)
+            QCOMPARE(fake::reads[i].second, std::string("/tmp/foo.deb"));
     }
 
     void nameCheckWithoutBooleanPassesAndBlanksAreKept() {
@@ -289,7 +327,7 @@ private Q_SLOTS:
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
         bool recordedFirst = false;
-        answer.whileOpen = [&](QMessageBox *) {
+        answer.whileOpen = [&](const SeenBox &) {
             recordedFirst =
                 log.has("policymake ended by an unexpected error: " + record.toStdString());
         };

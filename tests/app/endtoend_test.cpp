@@ -69,24 +69,26 @@ private Q_SLOTS:
         mw.comboBox_system->setCurrentText(QStringLiteral("Talvane"));
         mw.comboBox_software_type->setCurrentText(QStringLiteral("办公软件"));
 
-        // Import, tick both executables, submit.
+        // Import and tick both executables; on the anti-kill page, opened
+        // meanwhile, protect both and let the second kill. Then untick the
+        // first on the executables page and submit: it leaves the module,
+        // its anti-kill tick with it.
         mw.action_import_package->trigger();
         answer.files << deb;
         mw.frompexcel->toolButton_choice->click();
         mw.frompexcel->pushButton_package->click();
         QVERIFY(mw.fromexec->isVisible());
         QTableWidget *execs = mw.fromexec->tableWidget;
-        QCOMPARE(columnTexts(execs),
-                 (QStringList{"/opt/e2efoo/lib/e2efoo-helper", "/usr/bin/e2efoo"}));
+        const QString helper = QStringLiteral("/opt/e2efoo/lib/e2efoo-helper");
+        QCOMPARE(columnTexts(execs), (QStringList{helper, "/usr/bin/e2efoo"}));
         tickAll(execs, {0, 1});
-        mw.fromexec->exec_pushButton->click();
-        QCOMPARE(mw.tableWidget->rowCount(), 2);
-
-        // Anti-kill: protect the first, let the second kill.
         mw.mgzy_pushButton_2->click();
-        tickAll(mw.fromprkill->prkill_tableWidget_2, {0});
+        tickAll(mw.fromprkill->prkill_tableWidget_2, {0, 1});
         tickAll(mw.fromprkill->allowkill_tableWidget_2, {1});
         mw.fromprkill->prkill_pushButton->click();
+        tickAll(execs, {0});
+        mw.fromexec->exec_pushButton->click();
+        QCOMPARE(columnTexts(mw.tableWidget), QStringList{"/usr/bin/e2efoo"});
 
         // Sensitive resources from the default catalogue.
         mw.mgzy_pushButton->click();
@@ -105,7 +107,19 @@ private Q_SLOTS:
         tickAll(mw.fromsoftdir->tableWidget, {0});
         mw.fromsoftdir->softdir_pushButton->click();
 
-        QVERIFY(answer.seen.size() == 1); // the file chooser only
+        // A damaged package chosen and imported: warning 3, and the request
+        // still reads the package imported before, which the dialog no
+        // longer shows.
+        const QString broken = QString::fromStdString((work_.path() / "broken.deb").string());
+        ravktest::writeFile(broken.toStdString(), "!<arch>\ndebian-binary   ");
+        answer.files << broken;
+        mw.frompexcel->toolButton_choice->click();
+        mw.frompexcel->pushButton_package->click();
+        QCOMPARE(answer.texts().last(), QStringLiteral("未选择软件包或数据导入失败!"));
+        QCOMPARE(mw.frompexcel->filedir, broken);
+        QCOMPARE(columnTexts(mw.tableWidget), QStringList{"/usr/bin/e2efoo"});
+
+        QCOMPARE(answer.seen.size(), 3); // two file choosers and warning 3
         mw.pushButton_complete->click();
         const QStringList texts = answer.texts();
         QCOMPARE(texts.last(), "策略生成完成, 存放位置/root/" + secpname + ".secp");
@@ -113,6 +127,14 @@ private Q_SLOTS:
         QVERIFY(fs::file_size(secp) > 0);
         const fs::path workdir = fs::path(settings_["POLICYPATH"]) / secpname.toStdString();
         QVERIFY(fs::is_regular_file(workdir / "ravk_acme_e2efoo.pp"));
+        const QStringList fc =
+            QString::fromStdString(ravktest::readFile(workdir / "ravk_acme_e2efoo.fc")).split('\n');
+        const auto linesWith = [&fc](const QString &path, const QString &type) {
+            return fc.filter(path).filter("ravk_acme_e2efoo" + type + ",").size();
+        };
+        QCOMPARE(linesWith("/usr/bin/e2efoo", "_pexec_t"), 1);
+        QCOMPARE(linesWith(helper, "_pexec_t"), 0);
+        QCOMPARE(linesWith(helper, "_exec_t"), 0);
         QVERIFY(mw.protectdir.isEmpty());
 
         // A request whose policy area is gone ends with its record naming
@@ -122,7 +144,7 @@ private Q_SLOTS:
         settings_.set("POLICYPATH", (work_.path() / "gone" / "policy").string() + "/");
         LogWatch log(settings_["LOGFILE"]);
         bool recordedFirst = false;
-        answer.whileOpen = [&](QMessageBox *) {
+        answer.whileOpen = [&](const SeenBox &) {
             recordedFirst = log.has("QorCompilePP cannot start: cannot open the lock file") &&
                             log.has("No such file or directory");
         };

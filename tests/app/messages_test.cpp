@@ -5,6 +5,7 @@
 #include "frommain.h"
 #include "modals.h"
 
+#include <QFileDialog>
 #include <QtTest>
 #include <memory>
 
@@ -31,13 +32,12 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, text);
         ModalAnswerer answer;
-        mw_->tipwaring(code);
+        mw_->tipwaring(static_cast<Warning>(code));
         QCOMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen[0].kind, QStringLiteral("warning"));
         QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
         QCOMPARE(answer.seen[0].text, text);
         QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
-        QCOMPARE(answer.seen[0].defaultButton, QMessageBox::NoButton);
         QCOMPARE(answer.seen[0].parent, mw_.get());
     }
 
@@ -51,8 +51,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
-        mw_->tipwaring(code);
-        QTest::qWait(30);
+        mw_->tipwaring(static_cast<Warning>(code));
         QVERIFY(answer.seen.isEmpty());
         QVERIFY(log.since().find(" ERROR ") != std::string::npos);
         QVERIFY(log.has("no warning text for code " + std::to_string(code)));
@@ -89,12 +88,75 @@ private Q_SLOTS:
 
     void informationBoxOffersYesAndNo() {
         ModalAnswerer answer;
-        QMessageBox::StandardButtons buttons;
-        answer.whileOpen = [&](QMessageBox *box) { buttons = box->standardButtons(); };
         answer.press = QMessageBox::No;
         mw_->tipsuccess(2);
-        QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(answer.seen[0].defaultButton, QMessageBox::NoButton);
+        QCOMPARE(answer.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+
+    // The application opens Qt's own boxes and chooser when no test answers
+    // them: each gets its parent, title, text and buttons, with no default
+    // button; the chooser starts in /root and offers every file.
+    void qtsOwnBoxesAndChooser() {
+        struct Opened {
+            QString kind;
+            QString title;
+            QString text;
+            int buttons;
+            const QWidget *parent;
+        };
+        QList<Opened> opened;
+        const QWidget *last = nullptr;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == last)
+                return;
+            last = modal;
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                opened << Opened{box->icon() == QMessageBox::Warning ? "warning" : "information",
+                                 box->windowTitle(), box->text(),
+                                 static_cast<int>(box->standardButtons()), box->parentWidget()};
+                QVERIFY(!box->defaultButton());
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                opened << Opened{"chooser", chooser->windowTitle(),
+                                 chooser->directory().absolutePath(), 0, chooser->parentWidget()};
+                QCOMPARE(chooser->nameFilters().size(), 1);
+                QVERIFY(chooser->nameFilters()[0].endsWith(QStringLiteral("(*)")));
+                QCOMPARE(static_cast<int>(chooser->options()), 0);
+                chooser->reject();
+            }
+        });
+        closer.start();
+        wardenapp::ModalBoxes *answers = wardenapp::setModalBoxes(nullptr);
+        mw_->tipwaring(Warning::NoPlatform);
+        mw_->tipsuccess(2);
+        mw_->frompexcel->toolButton_choice->click();
+        wardenapp::setModalBoxes(answers);
+        QCOMPARE(opened.size(), 3);
+        const int yes = QMessageBox::Yes;
+        const QList<Opened> expected = {
+            {"warning", "警告", "未选择操作系统平台! ", yes, mw_.get()},
+            {"information", "提示", "软件包列表信息导入成功!", yes | QMessageBox::No, mw_.get()},
+            {"chooser", "读取", "/root", 0, mw_->frompexcel}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(opened[i].kind, expected[i].kind);
+            QCOMPARE(opened[i].title, expected[i].title);
+            QCOMPARE(opened[i].text, expected[i].text);
+            QCOMPARE(opened[i].buttons, expected[i].buttons);
+            QCOMPARE(opened[i].parent, expected[i].parent);
+        }
+    }
+
+    // A box that a test forgot to answer fails that test at once, instead of
+    // waiting for a click until the test's time runs out.
+    void unansweredBoxFailsTheTestAtOnce() {
+        QEXPECT_FAIL("", "no answer is scripted for this warning", Continue);
+        mw_->tipwaring(Warning::NoCategory);
+        QEXPECT_FAIL("", "no path is scripted for this chooser", Continue);
+        mw_->frompexcel->toolButton_choice->click();
+        QVERIFY(mw_->frompexcel->filedir.isEmpty());
     }
 };
 

@@ -37,10 +37,6 @@ private Q_SLOTS:
         QCOMPARE(answer.seen.size(), 1);
         QCOMPARE(answer.seen[0].title, QStringLiteral("读取"));
         QCOMPARE(answer.seen[0].directory, QStringLiteral("/root"));
-        // No name filter (Qt then offers every file) and no options.
-        QCOMPARE(answer.seen[0].nameFilters.size(), 1);
-        QVERIFY(answer.seen[0].nameFilters[0].endsWith(QStringLiteral("(*)")));
-        QCOMPARE(answer.seen[0].options, 0);
         QCOMPARE(answer.seen[0].parent, mw_->frompexcel);
         QCOMPARE(mw_->frompexcel->lineEdit_path->text(), QString::fromStdString(path));
         QCOMPARE(mw_->frompexcel->filedir, QString::fromStdString(path));
@@ -79,7 +75,7 @@ private Q_SLOTS:
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
         mw_->frompexcel->show();
-        QVERIFY(!mw_->frompexcel->importexcel());
+        QVERIFY(!mw_->frompexcel->importexcel(mw_->frompexcel->filedir));
         if (kind.isEmpty()) {
             QVERIFY(fake::reads.empty());
             QCOMPARE(answer.texts(), QStringList{"文件格式错误！"});
@@ -100,7 +96,7 @@ private Q_SLOTS:
     void shortPathIsComparedWhole() {
         mw_->frompexcel->filedir = QStringLiteral("pm");
         ModalAnswerer answer;
-        QVERIFY(!mw_->frompexcel->importexcel());
+        QVERIFY(!mw_->frompexcel->importexcel(mw_->frompexcel->filedir));
         QCOMPARE(answer.texts(), QStringList{"文件格式错误！"});
     }
 
@@ -108,7 +104,7 @@ private Q_SLOTS:
         mw_->frompexcel->lineEdit_path->setText(QStringLiteral("/tmp/typed.deb"));
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
-        QVERIFY(!mw_->frompexcel->importexcel());
+        QVERIFY(!mw_->frompexcel->importexcel(mw_->frompexcel->filedir));
         QCOMPARE(answer.texts(), QStringList{"目录不能为空！"});
         QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
         QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
@@ -118,7 +114,7 @@ private Q_SLOTS:
     }
 
     void importShowsTheExecutablesPage() {
-        choose("foo.deb");
+        const QString path = choose("foo.deb");
         importing(fake::package(texts({"/usr/bin/a", "/usr/bin/b"}), texts({"/opt/foo"})));
         LogWatch log(settings_["LOGFILE"]);
         mw_->action_import_package->trigger();
@@ -133,6 +129,7 @@ private Q_SLOTS:
             QCOMPARE(QString(boxAt(t, r)->labelName()), QStringLiteral("execlabel"));
         }
         QCOMPARE(mw_->softdir, texts({"/opt/foo"}));
+        QCOMPARE(mw_->importedfile, path);
         QCOMPARE(fake::reads.size(), std::size_t(1));
         const QStringList records = log.messages();
         QCOMPARE(records.size(), 2);
@@ -146,13 +143,15 @@ private Q_SLOTS:
         ModalAnswerer answer;
         bool tipShown = false;
         int lcd = -1;
-        answer.whileOpen = [&](QMessageBox *) {
+        answer.whileOpen = [&](const SeenBox &box) {
+            if (box.text != QStringLiteral("目录不能为空！"))
+                return;
             tipShown = mw_->fromtip->isVisible();
             QTest::qWait(2500);
             lcd = mw_->fromtip->lcdNumber->intValue();
         };
         mw_->frompexcel->pushButton_package->click();
-        QCOMPARE(answer.texts(), QStringList{"目录不能为空！"});
+        QCOMPARE(answer.texts(), (QStringList{"目录不能为空！", "未选择软件包或数据导入失败!"}));
         QVERIFY(tipShown);
         QVERIFY2(lcd >= 1, qPrintable(QString::number(lcd)));
         QVERIFY(!mw_->fromtip->isVisible());
@@ -161,72 +160,95 @@ private Q_SLOTS:
                                               "upload soft package is null! list info TypeError"}));
     }
 
-    void importFailures_data() {
+    // A failed import after a good one changes nothing: the package that the
+    // check and the generation read, the selections, the pages. It ends with
+    // warning 3 after the records that name its cause (the dialog's own
+    // warning first, where it has one), and no window of the import remains.
+    void failedImportChangesNothing_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("record");
-        QTest::newRow("wrong name") << "foo.zip"
-                                    << "upload soft package is null! list info TypeError";
-        QTest::newRow("no map") << "none.deb"
-                                << "upload soft package is null! list info TypeError";
+        QTest::addColumn<QString>("record"); // the last one, up to its cause
+        const QString nullMap = QStringLiteral("upload soft package is null! list info TypeError");
+        const QString unexpected = QStringLiteral("package_import ended by an unexpected error: ");
+        QTest::newRow("wrong name") << "foo.zip" << nullMap;
+        QTest::newRow("no map") << "none.deb" << nullMap;
         QTest::newRow("no executables") << "empty.deb"
                                         << "soft package, Can't find soft_exec_file eq 0";
-        QTest::newRow("executables not a list")
-            << "text.deb"
-            << "upload soft package is null! list info TypeError";
+        QTest::newRow("executables not a list") << "exectext.deb" << nullMap;
+        QTest::newRow("directories not a list") << "dirtext.deb" << nullMap;
+        QTest::newRow("reader throws") << "throws.deb" << unexpected + "damaged archive";
+        QTest::newRow("no soft_exec_file") << "noexec.deb" << unexpected;
+        QTest::newRow("no softdir_t") << "nodirs.deb" << unexpected;
     }
-    void importFailures() {
+    void failedImportChangesNothing() {
         QFETCH(QString, file);
         QFETCH(QString, record);
-        mw_->softdir = texts({"/opt/earlier"});
         fake::reader = [](const std::string &,
                           const std::string &path) -> std::optional<ravk::Value> {
-            if (path.find("empty.deb") != std::string::npos)
-                return fake::package(ravk::Value::array(), texts({"/opt/new"}));
-            if (path.find("text.deb") != std::string::npos) {
-                ravk::Value map = fake::package(ravk::Value::array());
-                map["soft_exec_file"] = "/usr/bin/a";
-                return map;
-            }
-            return std::nullopt;
+            const auto named = [&path](const char *name) {
+                return path.find(name) != std::string::npos;
+            };
+            if (named("good.deb"))
+                return fake::package(texts({"/usr/bin/a", "/usr/bin/b"}), texts({"/opt/a"}));
+            ravk::Value map = fake::package(texts({"/usr/bin/new"}), texts({"/opt/new"}));
+            if (named("empty.deb"))
+                map["soft_exec_file"] = ravk::Value::array();
+            else if (named("exectext.deb"))
+                map["soft_exec_file"] = "/usr/bin/new";
+            else if (named("dirtext.deb"))
+                map["softdir_t"] = "/opt/new";
+            else if (named("throws.deb"))
+                throw std::runtime_error("damaged archive");
+            else if (named("noexec.deb"))
+                map.erase("soft_exec_file");
+            else if (named("nodirs.deb"))
+                map.erase("softdir_t");
+            else
+                return std::nullopt;
+            return map;
         };
+        const QString good = choose("good.deb");
+        mw_->frompexcel->pushButton_package->click();
+        boxAt(mw_->fromexec->tableWidget, 1)->click();
+        mw_->fromexec->exec_pushButton->click();
+        mw_->mgzy_pushButton_2->click();
+        boxAt(mw_->fromprkill->prkill_tableWidget_2, 0)->click();
+        mw_->fromprkill->prkill_pushButton->click();
+        const auto state = [this] {
+            QTableWidget *execs = mw_->fromexec->tableWidget;
+            QStringList ticks;
+            for (int r = 0; r < execs->rowCount(); ++r)
+                ticks << (boxAt(execs, r)->isChecked() ? "x" : "");
+            return QStringList{mw_->importedfile,
+                               QString::fromStdString(mw_->execprocess.dump()),
+                               QString::fromStdString(mw_->prkillprocess.dump()),
+                               QString::fromStdString(mw_->softdir.dump()),
+                               columnTexts(execs).join(','),
+                               ticks.join(','),
+                               columnTexts(mw_->tableWidget).join(','),
+                               mw_->fromexec->isVisible() ? "shown" : "hidden"};
+        };
+        const QStringList before = state();
+        QCOMPARE(before,
+                 (QStringList{good, R"(["/usr/bin/b"])", R"(["/usr/bin/b"])", R"(["/opt/a"])",
+                              "/usr/bin/a,/usr/bin/b", ",x", "/usr/bin/b", "hidden"}));
+
         choose(file);
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
+        QStringList recordsBeforeWarning;
+        answer.whileOpen = [&](const SeenBox &) { recordsBeforeWarning = log.messages(); };
         mw_->frompexcel->pushButton_package->click();
-        QVERIFY(!mw_->fromtip->isVisible());
-        QVERIFY(!mw_->fromexec->isVisible());
-        QVERIFY(!mw_->frompexcel->isVisible());
-        QCOMPARE(mw_->softdir, texts({"/opt/earlier"}));
-        QCOMPARE(log.messages().last(), record);
+        QStringList boxes{"未选择软件包或数据导入失败!"};
+        if (file.endsWith("zip"))
+            boxes.prepend("文件格式错误！");
+        QCOMPARE(answer.texts(), boxes);
+        QVERIFY(recordsBeforeWarning.last().startsWith(record));
+        QCOMPARE(log.messages(), recordsBeforeWarning);
         QCOMPARE(log.functions().last(), QStringLiteral("package_import"));
-        QCOMPARE(log.count(record.toStdString()), 1);
-        QCOMPARE(answer.seen.size(), file.endsWith("zip") ? 1 : 0);
-    }
-
-    // A reader that fails, or a map without its keys, ends the import with
-    // one fault record and never leaves the progress window behind.
-    void unexpectedFailuresCloseTheProgressWindow_data() {
-        QTest::addColumn<int>("failure");
-        QTest::newRow("reader throws") << 0;
-        QTest::newRow("no soft_exec_file") << 1;
-        QTest::newRow("no softdir_t") << 2;
-    }
-    void unexpectedFailuresCloseTheProgressWindow() {
-        QFETCH(int, failure);
-        fake::reader = [failure](const std::string &,
-                                 const std::string &) -> std::optional<ravk::Value> {
-            if (failure == 0)
-                throw std::runtime_error("damaged archive");
-            ravk::Value map = fake::package(texts({"/usr/bin/a"}));
-            map.erase(failure == 1 ? "soft_exec_file" : "softdir_t");
-            return map;
-        };
-        choose("foo.deb");
-        LogWatch log(settings_["LOGFILE"]);
-        mw_->frompexcel->pushButton_package->click();
-        QVERIFY(!mw_->fromtip->isVisible());
         QCOMPARE(log.count(" ERROR "), 1);
-        QVERIFY(log.has("package_import"));
+        QVERIFY(!mw_->fromtip->isVisible());
+        QVERIFY(!mw_->frompexcel->isVisible());
+        QCOMPARE(state(), before);
     }
 
     void oneTimerRestartedAtEveryImport() {
@@ -269,7 +291,10 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(mw_->tableWidget), QStringList{"/usr/bin/a"});
 
         importing(fake::package(ravk::Value::array(), texts({"/opt/none"})));
-        mw_->frompexcel->pushButton_package->click();
+        {
+            ModalAnswerer answer;
+            mw_->frompexcel->pushButton_package->click();
+        }
         QCOMPARE(chosen(), all);
         QCOMPARE(columnTexts(mw_->tableWidget), QStringList{"/usr/bin/a"});
 

@@ -69,6 +69,7 @@ private Q_SLOTS:
         importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {0, 1}, texts({"/opt/a"}));
         mw_->fromexec->exec_pushButton->click();
         mw_->mgzy_pushButton_2->click();
+        mw_->fromprkill->prkill_pushButton->click(); // closed, it keeps its rows
         mw_->mgzy_pushButton_4->click();
         for (int r : {0, 1}) // every box unticked again
             boxAt(mw_->fromexec->tableWidget, r)->click();
@@ -147,7 +148,7 @@ private Q_SLOTS:
         mw_->execprocess = ravk::Value::array();
         ModalAnswerer answer;
         int rowsWhileOpen = -1;
-        answer.whileOpen = [&](QMessageBox *) { rowsWhileOpen = mw_->tableWidget->rowCount(); };
+        answer.whileOpen = [&](const SeenBox &) { rowsWhileOpen = mw_->tableWidget->rowCount(); };
         mw_->fromexec->exec_pushButton->click();
         QCOMPARE(answer.texts(), QStringList{"未选择软件包或数据导入失败!"});
         QCOMPARE(rowsWhileOpen, 2);
@@ -227,6 +228,43 @@ private Q_SLOTS:
         QCOMPARE(mw_->allowkillprocess, ravk::Value::array());
         QCOMPARE(ticks(prkill), (QList<bool>{false, true, true}));
         QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b", "/usr/bin/b"}));
+    }
+
+    // Unticking an executable takes it out of both anti-kill lists at once,
+    // whether or not the anti-kill page is open; an open page then offers only
+    // the executables still chosen.
+    void untickedExecutableLeavesTheAntiKillLists_data() {
+        QTest::addColumn<bool>("pageOpen");
+        QTest::newRow("page closed") << false;
+        QTest::newRow("page open") << true;
+    }
+    void untickedExecutableLeavesTheAntiKillLists() {
+        QFETCH(bool, pageOpen);
+        importAndTick(texts({"/usr/bin/a", "/usr/bin/b"}), {0, 1});
+        mw_->mgzy_pushButton_2->click();
+        QTableWidget *prkill = mw_->fromprkill->prkill_tableWidget_2;
+        QTableWidget *allow = mw_->fromprkill->allowkill_tableWidget_2;
+        for (int r : {0, 1})
+            boxAt(prkill, r)->click();
+        boxAt(allow, 0)->click();
+        if (!pageOpen)
+            mw_->fromprkill->prkill_pushButton->click();
+        boxAt(mw_->fromexec->tableWidget, 0)->click(); // a unticked
+        QCOMPARE(mw_->execprocess, texts({"/usr/bin/b"}));
+        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b"}));
+        QCOMPARE(mw_->allowkillprocess, ravk::Value::array());
+        QCOMPARE(mw_->fromprkill->isVisible(), pageOpen);
+        if (pageOpen) {
+            QCOMPARE(columnTexts(prkill), QStringList{"/usr/bin/b"});
+            QVERIFY(boxAt(prkill, 0)->isChecked());
+            QCOMPARE(columnTexts(allow), QStringList{"/usr/bin/b"});
+            QVERIFY(!boxAt(allow, 0)->isChecked());
+        }
+        // Ticked again, it is chosen again, with no anti-kill tick left over.
+        boxAt(mw_->fromexec->tableWidget, 0)->click();
+        QCOMPARE(mw_->execprocess, texts({"/usr/bin/b", "/usr/bin/a"}));
+        QCOMPARE(mw_->prkillprocess, texts({"/usr/bin/b"}));
+        QCOMPARE(mw_->allowkillprocess, ravk::Value::array());
     }
 
     void shorterRefillDropsSurplusRows() {

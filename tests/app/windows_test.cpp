@@ -60,7 +60,9 @@ private Q_SLOTS:
         QVERIFY(mw_->about->isVisible());
     }
 
+    // A missing version fails the construction, and leaves no window behind.
     void missingVersionFailsTheConstruction() {
+        const int windows = QApplication::topLevelWidgets().size();
         settings_.erase("VERSION");
         bool failed = false;
         try {
@@ -70,6 +72,7 @@ private Q_SLOTS:
         }
         settings_.set("VERSION", "QOR-test");
         QVERIFY(failed);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     }
 
     void centringArithmetic_data() {
