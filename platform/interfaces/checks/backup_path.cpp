@@ -5,7 +5,10 @@
 #include "platform_record.h"
 #include "sensitive_paths.h"
 
+#include "settings.h"
+
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +64,29 @@ std::size_t productParentDepth(const std::vector<std::string_view> &segments) {
     return 1;
 }
 
+// Whether `named` is, holds or lies in `place` (both without a final "/").
+bool overlaps(const std::string &named, const std::string &place) {
+    return place == named || place.rfind(named + "/", 0) == 0 || named.rfind(place + "/", 0) == 0;
+}
+
+// The folders the tool itself keeps files in (its log, policy area, data and
+// makefiles): a vendor tree like any other, but not the product's.
+std::vector<std::string> toolFolders() {
+    std::vector<std::string> folders;
+    for (const std::string &name : settings::names()) {
+        if (name == "ENCODING" || name == "VERSION")
+            continue;
+        std::string place = settings::value(name);
+        if (name != "POLICYPATH")
+            place = place.substr(0, place.find_last_of('/') + 1);
+        while (place.size() > 1 && place.back() == '/')
+            place.pop_back();
+        if (!place.empty() && place.front() == '/')
+            folders.push_back(place);
+    }
+    return folders;
+}
+
 // Why `path` cannot be the backup path, or nothing when it can.
 std::string refusal(const std::string &path) {
     if (path.front() != '/')
@@ -83,12 +109,19 @@ std::string refusal(const std::string &path) {
                "/var/opt/<product>/, /var/backups/<product>/ or a folder of a top folder "
                "outside the standard hierarchy, such as /data/<product>/)";
 
+    try {
+        for (const std::string &own : toolFolders())
+            if (overlaps(named, own))
+                return "is, holds or lies in the tool's own folder " + own;
+    } catch (const std::runtime_error &e) {
+        return std::string("cannot be told apart from the tool's own folders: ") + e.what();
+    }
+
     const auto resources = detail::sensitiveResourcePaths();
     if (!resources)
         return "cannot be shown to be free of sensitive resources: the catalogue is unreadable";
     for (const std::string &resource : *resources)
-        if (resource == named || resource.rfind(named + "/", 0) == 0 ||
-            named.rfind(resource + "/", 0) == 0)
+        if (overlaps(named, resource))
             return "is, holds or lies in the sensitive resource " + resource;
     return {};
 }

@@ -122,7 +122,16 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/opt/shared-keys/", false},
         {"/opt/shared-keys/key.pem", false},
         {"/opt/shared-keys/key.pem/x", false},
+        // The tool's own folders (its policy area, log and data).
+        {"/opt/vantoril/", false},
+        {"/opt/vantoril/policy/acme_x/", false},
+        {"/opt/vantoril/log/vantoril.log", false},
+        {"/opt/vantoril/data/", false},
+        {"/opt/vantoril/other/", true},
     };
+    settings.set("POLICYPATH", "/opt/vantoril/policy/");
+    settings.set("LOGFILE", "/opt/vantoril/log/vantoril.log");
+    settings.set("JSONFILE", "/opt/vantoril/data/mgzylabel.json");
     for (const char *category : {"办公软件", "安全软件", ""})
         for (const auto &[path, ok] : cases) {
             const Value r = interfaces::ravk_protect_dir_format_check(path, category);
@@ -141,7 +150,10 @@ TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
         {"/etc/shadow-", "is not inside a product's own folder"},
         {"/opt/shared-keys/",
          "is, holds or lies in the sensitive resource /opt/shared-keys/key.pem"},
+        {"/opt/vantoril/policy/",
+         "is, holds or lies in the tool's own folder /opt/vantoril/policy"},
     };
+    settings.set("POLICYPATH", "/opt/vantoril/policy/");
     for (const auto &[path, reason] : cases) {
         std::filesystem::remove(settings["LOGFILE"]);
         EXPECT_FALSE(ravk::truthy(interfaces::ravk_protect_dir_format_check(path, "办公软件")));
