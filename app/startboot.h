@@ -13,4 +13,5 @@
 // What the launcher looks up and calls: keeps the process arguments for the
 // application object and calls start_boot. Returns only when the start
 // failed, with a non-zero status and the failure's text in `error`.
-extern "C" RAVK_EXPORT int vantoril_start(int argc, char **argv, char *error, std::size_t errorSize);
+extern "C" RAVK_EXPORT int vantoril_start(int argc, char **argv, char *error,
+                                          std::size_t errorSize);

@@ -19,10 +19,10 @@ RAVK_EXPORT void isfile_log();
 // One progress record through the logger "DEBUG". Throws std::system_error
 // when the log file cannot be opened; the text is written unchanged.
 RAVK_EXPORT void log(const std::string &msg, const char *file = __builtin_FILE(),
-         const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
+                     const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 // One fault record through the logger "ERROR", otherwise as log().
 RAVK_EXPORT void errorlog(const std::string &msg, const char *file = __builtin_FILE(),
-              const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
+                          const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 } // namespace journal

@@ -14,4 +14,4 @@ export DEBIAN_FRONTEND=noninteractive
   policycoreutils selinux-utils libselinux1-dev \
   python3 python3-openpyxl \
   xvfb xauth fonts-wqy-microhei \
-  valgrind time
+  valgrind time git

@@ -20,6 +20,18 @@ ifneq ($(origin RAVK_BASE_MODULE),command line)
 RAVK_BASE_MODULE := $(RAVK_POLICY_DIR)ravkbase.pp
 endif
 
+# Debian's base module decompressed, kept beside these makefiles: the name
+# carries the compressed file's identity (device, inode, size, times), so an
+# upgraded base policy gets a copy of its own. Written under a temporary name
+# and renamed, so a concurrent build sees the whole copy or none.
+RAVK_BASE_CACHE := $(RAVK_POLICY_DIR)base-cache/
+RAVK_DEBIAN_BASE_PP := $(RAVK_BASE_CACHE)base-$(shell stat -Lc %d-%i-%s-%Y-%Z '$(RAVK_DEBIAN_BASE)').pp
+
+$(RAVK_DEBIAN_BASE_PP):
+	@mkdir -p '$(RAVK_BASE_CACHE)'
+	@set -e; t=$$(mktemp '$@.XXXXXX'); trap 'rm -f "$$t"' EXIT; \
+	bunzip2 -c '$(RAVK_DEBIAN_BASE)' > "$$t"; chmod 644 "$$t"; mv -f "$$t" '$@'
+
 # Debian's Makefile reads NAME and TYPE from the environment and from
 # /etc/selinux/config; the platform's modules are always MCS modules built
 # against the headers of the default policy.
@@ -32,7 +44,7 @@ override local_layers :=
 
 .DEFAULT_GOAL := modules
 .PHONY: modules
-modules: $(RAVK_MODULES)
+modules: $(RAVK_MODULES) $(RAVK_DEBIAN_BASE_PP)
 ifeq ($(RAVK_MODULES),)
 	@echo "no policy module source (*.te) in $(CURDIR)" >&2; exit 1
 else
@@ -45,8 +57,7 @@ else
 	@# the installer converts a module to, where a path is one
 	@# double-quoted string.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
-	bunzip2 -c '$(RAVK_DEBIAN_BASE)' > "$$t/base.pp"; \
-	if ! semodule_link -o "$$t/linked.lnk" "$$t/base.pp" $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
+	if ! semodule_link -o "$$t/linked.lnk" '$(RAVK_DEBIAN_BASE_PP)' $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
 	     > "$$t/check.log" 2>&1 || \
 	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin" >> "$$t/check.log" 2>&1; then \
 	  cat "$$t/check.log" >&2; \

@@ -1,5 +1,6 @@
 #include "package_stream.h"
 #include "package_refusal.h"
+#include "package_xzdecoder.h"
 
 #include <archive.h>
 #include <lzma.h>
@@ -100,7 +101,6 @@ std::string xzFailure(lzma_ret rc) {
 class XzCodec : public MemberStream::Codec {
 public:
     XzCodec() { ok_ = lzma_stream_decoder(&s_, kMaxXzMemory, LZMA_CONCATENATED) == LZMA_OK; }
-    ~XzCodec() override { lzma_end(&s_); }
     Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
                 unsigned char *out, std::size_t outLen, std::size_t &produced,
                 bool finish) override {
@@ -119,7 +119,8 @@ public:
     }
 
 private:
-    lzma_stream s_ = LZMA_STREAM_INIT;
+    XzDecoder decoder_;
+    lzma_stream &s_ = decoder_.stream();
     bool ok_ = false;
 };
 

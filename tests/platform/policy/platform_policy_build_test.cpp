@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -174,14 +175,6 @@ std::string fileContexts() {
 
 class PlatformBuild : public ::testing::TestWithParam<std::pair<const char *, const char *>> {
 protected:
-    static void SetUpTestSuite() {
-        scratch = new ravktest::ScratchDir;
-        base = new fs::path(policytest::debianBase(scratch->path()));
-    }
-    static void TearDownTestSuite() {
-        delete base;
-        delete scratch;
-    }
     void SetUp() override {
         const std::string rows = R"([
             [1, "/etc", "目录", "读写", "etc_t", "search getattr open read"],
@@ -196,13 +189,9 @@ protected:
         fs::create_directories(work);
     }
     std::string makefile() const { return settings[GetParam().first]; }
-    static ravktest::ScratchDir *scratch;
-    static fs::path *base;
     ravktest::TempSettings settings;
     fs::path work;
 };
-ravktest::ScratchDir *PlatformBuild::scratch = nullptr;
-fs::path *PlatformBuild::base = nullptr;
 
 TEST_P(PlatformBuild, BuildsLinksAndLabelsTrickyPaths) {
     ravktest::writeFile(work / (kModule + ".te"), typeEnforcement(GetParam().second));
@@ -221,9 +210,10 @@ TEST_P(PlatformBuild, BuildsLinksAndLabelsTrickyPaths) {
     EXPECT_FALSE(fs::exists(work / "stray.pp"));
     EXPECT_FALSE(fs::exists(work / "sub" / "stray.if"));
 
-    const auto linked = run({"semodule_link", "-o", "linked.lnk", base->string(),
-                             policytest::baseModule().string(), kModule + ".pp"},
-                            work);
+    const auto linked =
+        run({"semodule_link", "-o", "linked.lnk", policytest::processDebianBase().string(),
+             policytest::baseModule().string(), kModule + ".pp"},
+            work);
     ASSERT_EQ(linked.status, 0) << linked.output;
     const auto expanded = run({"semodule_expand", "linked.lnk", "policy.bin"}, work);
     ASSERT_EQ(expanded.status, 0) << expanded.output;
@@ -299,6 +289,53 @@ TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
         EXPECT_NE(built.status, 0) << built.output;
         EXPECT_NE(built.output.find(m.cause), std::string::npos) << built.output;
     }
+}
+
+// Debian's base module is decompressed once per version of the compressed
+// file, beside the makefiles: two builds at once on an empty cache both link
+// against one whole copy, and a changed file is never stood in for by the
+// copy of the earlier one (here a damaged one fails the build and leaves no
+// part of a copy behind).
+TEST(PlatformMakefile, DecompressesEachVersionOfTheBasePolicyOnce) {
+    ravktest::TempSettings settings;
+    const fs::path policy = settings.dir().path() / "policy";
+    fs::create_directories(policy);
+    const fs::path shipped = fs::path(settings["TVMAKEFILE"]).parent_path();
+    for (const char *file : {"Makefile.talvane", "ravk-module.mk", "ravk_base.if", "ravkbase.pp"})
+        fs::copy_file(shipped / file, policy / file);
+    const fs::path source = policy / "base.pp.bz2";
+    fs::copy_file("/usr/share/selinux/default/base.pp.bz2", source);
+    const auto build = [&](const std::string &module) {
+        const fs::path work = settings.dir().path() / module;
+        fs::create_directories(work);
+        ravktest::writeFile(work / (module + ".te"),
+                            "policy_module(" + module + ", 1.0.0)\n" + "type " + module + "_t;\n");
+        ravktest::writeFile(work / (module + ".fc"), "");
+        return run({"make", "-f", (policy / "Makefile.talvane").string(),
+                    "RAVK_DEBIAN_BASE=" + source.string()},
+                   work);
+    };
+    const auto cached = [&] {
+        std::vector<fs::path> files;
+        for (const auto &entry : fs::directory_iterator(policy / "base-cache"))
+            files.push_back(entry.path());
+        return files;
+    };
+
+    auto concurrent = std::async(std::launch::async, build, "ravk_cache_a");
+    const auto second = build("ravk_cache_b");
+    const auto first = concurrent.get();
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::vector<fs::path> copies = cached();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(ravktest::readFile(copies[0]) ==
+                ravktest::readFile(policytest::processDebianBase()));
+
+    ravktest::writeFile(source, "BZh91AY&SY damaged");
+    const auto damaged = build("ravk_cache_c");
+    EXPECT_NE(damaged.status, 0) << damaged.output;
+    EXPECT_EQ(cached(), copies);
 }
 
 TEST(PlatformMakefile, FailsWithoutAModuleSource) {

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace policytest {
 
+namespace {
+
 fs::path debianBase(const fs::path &dir) {
     const fs::path target = dir / "base.pp";
     archive *a = archive_read_new();
@@ -35,6 +37,14 @@ fs::path debianBase(const fs::path &dir) {
     return target;
 }
 
+} // namespace
+
+const fs::path &processDebianBase() {
+    static const ravktest::ScratchDir dir;
+    static const fs::path base = debianBase(dir.path());
+    return base;
+}
+
 fs::path baseModule() {
     return RAVK_BASE_MODULE;
 }
@@ -42,7 +52,7 @@ fs::path baseModule() {
 Outcome linkAndExpand(const std::vector<fs::path> &modules) {
     const ravktest::ScratchDir dir;
     std::vector<std::string> link = {"semodule_link", "-o", "linked.lnk",
-                                     debianBase(dir.path()).string(), baseModule().string()};
+                                     processDebianBase().string(), baseModule().string()};
     for (const fs::path &m : modules)
         link.push_back(fs::absolute(m).string());
     const Outcome linked = run(link, dir.path());

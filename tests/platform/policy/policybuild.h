@@ -18,9 +18,11 @@ inline Outcome run(const std::vector<std::string> &argv, const std::filesystem::
     return runCommand(argv, cwd.string(), env);
 }
 
-// Debian's base policy module (selinux-policy-default), uncompressed into
-// `dir`; the system's /etc/selinux is not touched.
-std::filesystem::path debianBase(const std::filesystem::path &dir);
+// Debian's base policy module (selinux-policy-default), uncompressed once
+// per process into a scratch folder that lasts as long as the process; the
+// system's /etc/selinux is not touched. A test that forks asks for it before
+// forking, so that the children share the parent's copy.
+const std::filesystem::path &processDebianBase();
 
 // The platform base module of the build tree (ravkbase.pp beside the
 // platform makefiles).

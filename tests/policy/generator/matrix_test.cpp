@@ -146,9 +146,11 @@ protected:
 };
 
 TEST_F(MatrixTest, EveryRequestGivesAnInstallableModuleOrNothing) {
-    // The log opens its streams lazily: open both before the children share them.
+    // The log opens its streams lazily, and the base policy for the link
+    // checks is made on first use: both before the children share them.
     journal::log("matrix start");
     journal::errorlog("matrix start");
+    policytest::processDebianBase();
     std::vector<Request> requests;
     for (const Row &row : rows())
         requests.push_back(prepare(row, requests.size()));

@@ -265,6 +265,11 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         EXPECT_THAT(refusal(c.kind, c.path), testing::HasSubstr(c.reason));
         covered.insert(fs::path(c.path).filename().string());
     }
+    // The thread keeps its xz decoder from one member to the next: the one
+    // that met the damaged xz member above reads the whole package again.
+    const auto whole = ravk_get_software_list("deb", fixture("acme-guard-xz.deb"));
+    ASSERT_TRUE(whole);
+    expectAcmeGuard(*whole);
     for (const auto &entry : fs::directory_iterator(kFixtures)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.rfind("hostile-", 0) != 0 || covered.count(name)) << name;
