@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace interfaces::detail {
 
@@ -38,7 +39,11 @@ struct PackageIdentity {
 class PackageMapBuilder {
 public:
     // Takes one entry in package order; `mode` holds its permission bits.
-    // Throws PackageRefused when the package must not be read: a path that
+    // A path that an earlier entry named is passed over, so each path is
+    // listed once, as its first entry says (an archive may repeat a name;
+    // a listing must not offer it again and again). It still counts
+    // against the caps. Throws PackageRefused when the package must not be
+    // read: a path that
     // absolutePackagePath refuses, more than kMaxPackageEntries entries or
     // more than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
@@ -50,6 +55,7 @@ public:
 private:
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
+    std::unordered_set<std::string> listed_;
     ravk::Value execFiles_ = ravk::Value::array();
     ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();

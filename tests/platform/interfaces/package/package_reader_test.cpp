@@ -161,6 +161,15 @@ TEST(PackageReader, LinksAreListedNeverFollowed) {
                             "/opt/acme/shadow", "/opt/acme/up"}));
 }
 
+TEST(PackageReader, RepeatedPathsAreListedOnce) {
+    const auto map = ravk_get_software_list("deb", fixture("crafted-repeats.deb"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/acme/run"}));
+    EXPECT_EQ((*map)["soft_exec_name"], Value::array({"run"}));
+    EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
+    EXPECT_EQ((*map)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run"}));
+}
+
 TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard-zstd.deb")),
               "acme_guard");
@@ -238,6 +247,17 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", fixture("hostile-paths-too-long-together.deb"), "paths take more than 32 MiB"},
         {"rpm", fixture("hostile-paths-too-long-together.rpm"),
          "file list: the entries' paths take more than 32 MiB"},
+        {"rpm", fixture("hostile-size-below-header.rpm"),
+         "records 1 bytes of header and payload, no more than the header's"},
+        {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
+        {"deb", fixture("hostile-bomb-gz.deb"),
+         "data.tar.gz: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-bomb-xz.deb"),
+         "data.tar.xz: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-control-tail.deb"),
+         "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
+        {"deb", fixture("hostile-data-tail.deb"),
+         "data.tar.xz: more than 1 MiB follow the end of the tar archive"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -411,6 +431,16 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
                 << name << " " << static_cast<int>(how);
         EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
     }
+}
+
+// Blocks too small to be worth splitting: the parallel reading declines,
+// and the sequential reading reads the package.
+TEST(PackageReader, TinyXzBlocksAreReadSequentially) {
+    const std::string deb = fixture("multiblock-tiny.deb");
+    EXPECT_EQ(readDeb(deb, DebDataReading::ParallelOnly), std::nullopt);
+    const auto map = readDeb(deb, DebDataReading::Fastest);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_all_file"].size(), 202u);
 }
 
 // More header look-alikes than the parallel reading keeps: it gives up,
