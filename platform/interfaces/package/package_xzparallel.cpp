@@ -16,15 +16,19 @@ namespace interfaces::detail {
 
 namespace {
 
-// The decoders' dictionaries are the bulk of the memory: threads are added
-// only while all their decoders fit this budget ("xz -6" blocks need
-// 9 MiB each, so five run at once), and never more than kMaxThreads.
-constexpr std::uint64_t kDecoderBudget = 48u << 20;
-constexpr unsigned kMaxThreads = 8;
+// A block left for a second round keeps one core busy while the others
+// idle, so every block of a typical multi-block package gets a decoder at
+// once: dpkg-deb writes 8 to 15 blocks for payloads of 200 to 350 MB. The
+// decoders' dictionaries are the bulk of the memory: threads are added up
+// to the block count while all their decoders fit this budget ("xz -6"
+// blocks need 8.06 MiB each, so 16 run at once), and never more than
+// kMaxThreads nor two per core.
+constexpr std::uint64_t kDecoderBudget = 136u << 20;
+constexpr unsigned kMaxThreads = 16;
 // Kept records of all blocks together: 512 bytes a header, so room for
 // about 30,000 entries, and with the decoders the reading stays below
-// 64 MiB. A package with more (or a payload full of header look-alikes)
-// is read sequentially.
+// 170 MiB, far below dpkg-deb's 400 MiB. A package with more (or a
+// payload full of header look-alikes) is read sequentially.
 constexpr std::int64_t kKeptBudget = 16 << 20;
 // Splitting pays only for blocks of some size: each costs a header read, a
 // decoder start and its kept lead, so a member of a million tiny blocks
@@ -41,7 +45,7 @@ unsigned threadCount(const XzLayout &layout) {
     const std::uint64_t byMemory =
         kDecoderBudget / std::max<std::uint64_t>(layout.decoderMemory, 1);
     const std::uint64_t wanted =
-        std::min<std::uint64_t>({std::max(std::thread::hardware_concurrency(), 1u), kMaxThreads,
+        std::min<std::uint64_t>({2 * std::max(std::thread::hardware_concurrency(), 1u), kMaxThreads,
                                  layout.blocks.size(), byMemory});
     return static_cast<unsigned>(wanted);
 }

@@ -381,8 +381,10 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
 // ones, GNU and pax tar alike, with a tar file of fake headers inside.
 TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     std::vector<std::string> debs = {HELLO_DEB};
+    // The bombs cost a GiB of decoding each; the refusal table reads them.
     for (const auto &entry : fs::directory_iterator(kFixtures))
-        if (entry.path().extension() == ".deb")
+        if (entry.path().extension() == ".deb" &&
+            entry.path().filename().string().rfind("hostile-bomb-", 0) != 0)
             debs.push_back(entry.path().string());
     for (const std::string &deb : debs)
         EXPECT_EQ(readDeb(deb, DebDataReading::Fastest), readDeb(deb, DebDataReading::Sequential))
