@@ -73,7 +73,8 @@ std::optional<std::vector<KeptRange>> keepRecords(int fd, std::uint64_t offset,
                 if (outcome == XzBlockDecoder::Outcome::Decoded)
                     kept[i] = std::move(keeper).ranges();
                 else {
-                    damaged = damaged || outcome == XzBlockDecoder::Outcome::Damaged;
+                    if (outcome == XzBlockDecoder::Outcome::Damaged)
+                        damaged = true;
                     failed = true;
                 }
             }
