@@ -17,11 +17,11 @@ namespace interfaces::detail {
 // 100,000 entries.
 constexpr std::size_t kMaxPackageEntries = 250000;
 // Most bytes the entries' paths may take together. The map holds each path
-// up to three times (all files, executable or other files, base names) and
-// the installation directories' index once more, and the application
-// copies and logs it, so this bounds the memory of a reading: 250,000 paths
-// of 4 KiB would need gigabytes; at this cap the worst package peaks near
-// 260 MiB (bench/package). Real packages stay far below: about 4 MB for a
+// up to three times (all files, executable or other files, base names),
+// the installation directories' index and the listed paths once more each,
+// and the application copies and logs it, so this bounds the memory of a
+// reading: 250,000 paths of 4 KiB would need gigabytes; at this cap the
+// worst package peaks near 390 MiB (bench/package). Real packages stay far below: about 4 MB for a
 // 50,000-file SDK, about 10 MB for the largest Debian packages of some
 // 100,000 files.
 constexpr std::size_t kMaxPackagePathBytesTotal = 32u << 20;
