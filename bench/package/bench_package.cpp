@@ -57,18 +57,17 @@ ChildResult measure(const std::function<pid_t()> &start) {
             static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-pid_t readInChild(const char *kind) {
+pid_t readInChild(const char *kind, const std::string &file) {
     const pid_t pid = fork();
     if (pid == 0)
-        _exit(interfaces::ravk_get_software_list(kind, package(kind)) ? 0 : 1);
+        _exit(interfaces::ravk_get_software_list(kind, file) ? 0 : 1);
     return pid;
 }
 
-pid_t spawnTool(const char *tool, const char *option, const char *kind) {
+pid_t spawnTool(const char *tool, const char *option, const std::string &file) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string file = package(kind);
     char *argv[] = {const_cast<char *>(tool), const_cast<char *>(option),
                     const_cast<char *>(file.c_str()), nullptr};
     pid_t pid = -1;
@@ -104,22 +103,53 @@ std::string loadAverages() {
 }
 
 void BM_ReaderDeb(benchmark::State &s) {
-    run(s, [] { return readInChild("deb"); });
+    run(s, [] { return readInChild("deb", package("deb")); });
 }
 void BM_DpkgDebContents(benchmark::State &s) {
-    run(s, [] { return spawnTool("dpkg-deb", "--contents", "deb"); });
+    run(s, [] { return spawnTool("dpkg-deb", "--contents", package("deb")); });
 }
 void BM_ReaderRpm(benchmark::State &s) {
-    run(s, [] { return readInChild("rpm"); });
+    run(s, [] { return readInChild("rpm", package("rpm")); });
 }
 void BM_RpmQlp(benchmark::State &s) {
-    run(s, [] { return spawnTool("rpm", "-qlp", "rpm"); });
+    run(s, [] { return spawnTool("rpm", "-qlp", package("rpm")); });
 }
 
 BENCHMARK(BM_ReaderDeb)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DpkgDebContents)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderRpm)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RpmQlp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Real .deb files named in VANTORIL_BENCH_DEBS (separated by ":"), such as
+// the large multi-block ones of an apt cache, each read by both; their
+// base names, for the ratios.
+std::vector<std::string> registerRealDebs() {
+    std::vector<std::string> names;
+    const char *list = std::getenv("VANTORIL_BENCH_DEBS");
+    std::string rest = list ? list : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string file = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        const std::string name = file.substr(file.rfind('/') + 1);
+        names.push_back(name);
+        benchmark::RegisterBenchmark(
+            ("BM_ReaderDeb/" + name).c_str(),
+            [file](benchmark::State &s) { run(s, [&] { return readInChild("deb", file); }); })
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("BM_DpkgDebContents/" + name).c_str(),
+            [file](benchmark::State &s) {
+                run(s, [&] { return spawnTool("dpkg-deb", "--contents", file); });
+            })
+            ->UseManualTime()
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return names;
+}
 
 // Keeps the median time of every benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -144,17 +174,21 @@ int main(int argc, char **argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
+    const std::vector<std::string> realDebs = registerRealDebs();
     RatioReporter reporter;
     std::printf("load average before: %s\n", loadAverages().c_str());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("load average after: %s\n", loadAverages().c_str());
-    const auto ratio = [&](const char *ours, const char *tool) {
+    const auto ratio = [&](const std::string &ours, const std::string &tool) {
         const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(tool);
         if (a != reporter.seconds.end() && b != reporter.seconds.end())
-            std::printf("ratio of medians %s / %s: %.2f\n", ours, tool, a->second / b->second);
+            std::printf("ratio of medians %s / %s: %.2f\n", ours.c_str(), tool.c_str(),
+                        a->second / b->second);
     };
     ratio("BM_ReaderDeb", "BM_DpkgDebContents");
     ratio("BM_ReaderRpm", "BM_RpmQlp");
+    for (const std::string &name : realDebs)
+        ratio("BM_ReaderDeb/" + name, "BM_DpkgDebContents/" + name);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,12 @@
-// The worst packages the reader meets (make-worst.sh): each is read once in
-// a child process, and the time, peak memory (maximum resident set, from
-// wait4) and outcome are printed. Every one must be read or refused within
-// 10 s and 512 MiB.
+// The worst packages and workbooks the readers meet (make-worst.sh): each
+// is read once in a child process, and the time, CPU time (user and
+// system), peak memory (maximum resident set, from wait4) and outcome are
+// printed. Every one must be read or refused within 10 s of CPU and
+// 512 MiB.
 #include "package_read.h"
 #include "package_refusal.h"
+
+#include <xlsxreader.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +21,14 @@ namespace {
 
 // The outcome line of reading `path` as `kind`, for the child to print.
 std::string outcome(const std::string &kind, const std::string &path) {
+    if (kind == "xlsx") {
+        try {
+            const xlsx::Sheet sheet = xlsx::Workbook(path).sheet("Talvane");
+            return "read, " + std::to_string(sheet.maxRow()) + " rows";
+        } catch (const xlsx::Error &e) {
+            return std::string("refused: ") + e.what();
+        }
+    }
     try {
         const ravk::Value map = interfaces::detail::readPackage(kind, path);
         return "read, " + std::to_string(map["soft_all_file"].size()) + " entries";
@@ -37,10 +48,14 @@ int main() {
         return 1;
     }
     bool within = true;
-    for (const char *name : {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb",
-                             "worst-refused.rpm", "worst-files.rpm"}) {
+    for (const char *name :
+         {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb", "worst-refused.rpm",
+          "worst-files.rpm",
+          // decompression bombs, xz blocks, repeats, sizes, workbooks
+          "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
+          "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx"}) {
         const std::string file = cache + "/" + name;
-        const std::string kind = file.substr(file.size() - 3);
+        const std::string kind = file.substr(file.rfind('.') + 1);
         std::fflush(stdout);
         const auto begin = std::chrono::steady_clock::now();
         const pid_t pid = fork();
@@ -55,9 +70,12 @@ int main() {
             return 1;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        std::printf("%-18s %.2f s, peak %.0f MiB\n", "", took.count(), peak);
-        within = within && took.count() <= 10 && peak <= 512;
+        const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+        const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        std::printf("%-18s %.2f s, CPU %.2f s, peak %.0f MiB\n", "", took.count(), cpu, peak);
+        within = within && cpu <= 10 && peak <= 512;
     }
-    std::printf("%s\n", within ? "all within 10 s and 512 MiB" : "NOT all within 10 s and 512 MiB");
+    std::printf("%s\n", within ? "all within 10 s of CPU and 512 MiB"
+                               : "NOT all within 10 s of CPU and 512 MiB");
     return within ? 0 : 1;
 }

@@ -10,12 +10,120 @@
 #                      just under the 32 MiB
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
+#
+# Shapes that cost much more to read than to store, each a few MB at most:
+#   bomb-gz.deb        data.tar.gz: one file of 20 GiB of zeros (20 MB)
+#   bomb-xz.deb        the same as data.tar.xz in 64 MiB blocks
+#   bomb-tail.deb      control.tar.gz: 2 GiB of zeros after the archive's end
+#   tiny-blocks.deb    data.tar.xz in 200,000 blocks of 100 bytes
+#   many-blocks.deb    data.tar.xz in 1,000,000 blocks of 16 bytes
+#   repeats.deb        one executable path 200,000 times
+#   size-1.rpm         a recorded header-and-payload size of 1
+#   strings.xlsx       24,000,000 empty shared strings
+#   cells.xlsx         5,000,000 cells, all at A1
 set -euo pipefail
 cache=${1:?cache folder}
 here=$(cd "$(dirname "$0")" && pwd)
 craft_rpm=$here/../../tests/platform/interfaces/package/craft-rpm.py
 mkdir -p "$cache"
 cd "$cache"
+
+[[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
+   -f many-blocks.deb && -f repeats.deb && -f size-1.rpm && -f strings.xlsx && -f cells.xlsx ]] ||
+  /usr/bin/python3 - "$craft_rpm" <<'PY'
+import io, random, subprocess, sys, tarfile, zipfile, zlib
+
+def member(name, data):
+    return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)) + data + \
+        (b"\n" if len(data) % 2 else b"")
+
+def gz(data):
+    z = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return z.compress(data) + z.flush()
+
+def gz_zeros(n):  # one gzip member of n zero bytes
+    z, out, chunk = zlib.compressobj(9, zlib.DEFLATED, 31), [], bytes(1 << 24)
+    for _ in range(n >> 24):
+        out.append(z.compress(chunk))
+    return b"".join(out) + z.flush()
+
+def control_tar():
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as t:
+        text = b"Package: worst\nVersion: 1.0-1\nDescription: worst case\n"
+        info = tarfile.TarInfo("./control")
+        info.size = len(text)
+        t.addfile(info, io.BytesIO(text))
+    return buf.getvalue()
+
+def deb(name, data_name, data, control=None):
+    with open(name, "wb") as f:
+        f.write(b"!<arch>\n" + member(b"debian-binary", b"2.0\n") +
+                member(b"control.tar.gz", control or gz(control_tar())) +
+                member(data_name, data))
+
+def big_file_header(size):
+    info = tarfile.TarInfo("./opt/w/zeros")
+    info.size, info.mode = size, 0o755
+    return info.tobuf(tarfile.GNU_FORMAT)
+
+GiB = 1 << 30
+zeros = gz_zeros(GiB)  # gzip members may follow each other
+deb("bomb-gz.deb", b"data.tar.gz", gz(big_file_header(20 * GiB)) + zeros * 20 + gz(bytes(1024)))
+deb("bomb-tail.deb", b"data.tar.gz", gz(control_tar()), gz(control_tar()) + zeros * 2)
+
+def xz(data, *options):
+    return subprocess.run(["xz", "-c", *options], input=data, check=True,
+                          capture_output=True).stdout
+
+# xz streams may follow each other too: 20 streams of 16 blocks of 64 MiB.
+gib_xz = subprocess.run("head -c 1073741824 /dev/zero | xz -c -0 -T4 --block-size=64MiB",
+                        shell=True, check=True, capture_output=True).stdout
+deb("bomb-xz.deb", b"data.tar.xz", xz(big_file_header(20 * GiB)) + gib_xz * 20 + xz(bytes(1024)))
+
+def small_tar(files):
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as t:
+        for i in range(files):
+            info = tarfile.TarInfo(f"./opt/w/f{i:06d}")
+            info.size, info.mode = 1000, 0o755
+            t.addfile(info, io.BytesIO(bytes(1000)))
+    return buf.getvalue()
+
+deb("tiny-blocks.deb", b"data.tar.xz", xz(small_tar(13000), "-0", "-T4", "--block-size=100"))
+deb("many-blocks.deb", b"data.tar.xz", xz(small_tar(10400), "-0", "-T4", "--block-size=16"))
+
+info = tarfile.TarInfo("./opt/w/run")
+info.mode = 0o755
+deb("repeats.deb", b"data.tar.gz", gz(info.tobuf(tarfile.GNU_FORMAT) * 200000 + bytes(1024)))
+
+subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
+
+def xlsx(name, shared, sheet):
+    ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/'
+                   '2006/relationships"><Relationship Id="rId1" Type="%s/officeDocument" '
+                   'Target="xl/workbook.xml"/></Relationships>' % rel)
+        z.writestr("xl/workbook.xml", '<workbook %s xmlns:r="%s"><sheets><sheet name="Talvane" '
+                   'sheetId="1" r:id="rId1"/></sheets></workbook>' % (ns, rel))
+        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.'
+                   'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" '
+                   'Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" '
+                   'Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>'
+                   % (rel, rel))
+        z.writestr("xl/sharedStrings.xml", "<sst %s>%s</sst>" % (ns, shared))
+        z.writestr("xl/worksheets/sheet1.xml",
+                   "<worksheet %s><sheetData>%s</sheetData></worksheet>" % (ns, sheet))
+
+# A blank at random keeps deflate below the reader's 100-fold ratio cap.
+rand = random.Random(5)
+xlsx("strings.xlsx", "".join(rand.choice(("<si/>", "<si/> ")) for _ in range(24000000)),
+     '<row r="1"><c r="A1" t="s"><v>0</v></c></row>')
+xlsx("cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.randrange(10)
+                                              for _ in range(5000000)) + "</row>")
+PY
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
    -f worst-files.rpm ]] && exit 0
 

@@ -29,7 +29,14 @@ struct Limits {
     std::size_t totalBytes = std::size_t{256} << 20; // all expanded parts together
     std::size_t ratio = 100;                         // expanded bytes per byte of the file,
     std::size_t ratioFloor = std::size_t{16} << 20;  // enforced beyond this many bytes
-    std::int64_t usedCells = std::int64_t{1} << 23;  // rows x columns of a sheet's used range
+    // A catalogue sheet holds a few hundred rows of six columns. Within the
+    // byte caps a few bytes per item can still stand for tens of millions
+    // of shared strings or cells, each costing far more in memory than in
+    // the file, so their numbers are capped too: a sheet's used range (rows
+    // x columns), the cells it lists, and the shared strings, each at about
+    // a million, which still reads a 100,000-row catalogue.
+    std::int64_t usedCells = std::int64_t{1} << 20;
+    std::size_t sharedStrings = std::size_t{1} << 20;
 };
 
 // The workbook, or one of its parts, cannot be read.

@@ -79,8 +79,10 @@ std::string readSmall(archive *a, archive_entry *entry, la_int64_t cap) {
 // A reader of the tar archive inside the current member of `outer`.
 class NestedTar {
 public:
-    NestedTar(archive *outer, Compression compression)
-        : stream_(outer, compression), tar_(archive_read_new()) {
+    NestedTar(archive *outer, Compression compression, la_int64_t compressedBytes)
+        : stream_(outer, compression,
+                  static_cast<std::uint64_t>(std::max<la_int64_t>(compressedBytes, 0))),
+          tar_(archive_read_new()) {
         if (!tar_ || archive_read_support_format_tar(tar_.get()) != ARCHIVE_OK ||
             stream_.openOn(tar_.get()) != ARCHIVE_OK)
             throw PackageRefused(tar_ ? tarFailure(tar_.get()) : "no tar reader");
@@ -104,8 +106,11 @@ public:
             throw;
         }
     }
-    // After the last entry: the compressed stream must end with the member.
-    void finish() { stream_.drain(); }
+    // After the last entry: the compressed stream must end with the member,
+    // soon after the archive (filter 0 counts what the tar reader took).
+    void finish() {
+        stream_.drain(static_cast<std::uint64_t>(archive_filter_bytes(tar_.get(), 0)));
+    }
 
 private:
     // The reader keeps a pointer to the stream and calls back into it until
@@ -205,7 +210,7 @@ void readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
     }
     if (how == DebDataReading::ParallelOnly)
         throw PackageRefused("the parallel reading did not succeed");
-    NestedTar tar(ar, compression);
+    NestedTar tar(ar, compression, size);
     tar.readEntries(builder);
     tar.finish();
 }
@@ -246,7 +251,7 @@ ravk::Value readDebPackage(const std::string &path, DebDataReading how) {
             if (control || haveData)
                 throw PackageRefused("a second control.tar member");
             control = withinPart(name, [&] {
-                NestedTar tar(ar.get(), *c);
+                NestedTar tar(ar.get(), *c, archive_entry_size(member));
                 return readControl(tar);
             });
         } else if (const auto d = memberCompression(name, "data.tar")) {

@@ -24,6 +24,8 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
         return;
+    if (!listed_.insert(path).second)
+        return;
     softdirs_.note(path, kind == EntryKind::Directory);
     if (kind == EntryKind::Regular) {
         if (mode & 0111) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace interfaces::detail {
 
@@ -16,11 +17,11 @@ namespace interfaces::detail {
 // 100,000 entries.
 constexpr std::size_t kMaxPackageEntries = 250000;
 // Most bytes the entries' paths may take together. The map holds each path
-// up to three times (all files, executable or other files, base names) and
-// the installation directories' index once more, and the application
-// copies and logs it, so this bounds the memory of a reading: 250,000 paths
-// of 4 KiB would need gigabytes; at this cap the worst package peaks near
-// 260 MiB (bench/package). Real packages stay far below: about 4 MB for a
+// up to three times (all files, executable or other files, base names),
+// the installation directories' index and the listed paths once more each,
+// and the application copies and logs it, so this bounds the memory of a
+// reading: 250,000 paths of 4 KiB would need gigabytes; at this cap the
+// worst package peaks near 390 MiB (bench/package). Real packages stay far below: about 4 MB for a
 // 50,000-file SDK, about 10 MB for the largest Debian packages of some
 // 100,000 files.
 constexpr std::size_t kMaxPackagePathBytesTotal = 32u << 20;
@@ -38,7 +39,11 @@ struct PackageIdentity {
 class PackageMapBuilder {
 public:
     // Takes one entry in package order; `mode` holds its permission bits.
-    // Throws PackageRefused when the package must not be read: a path that
+    // A path that an earlier entry named is passed over, so each path is
+    // listed once, as its first entry says (an archive may repeat a name;
+    // a listing must not offer it again and again). It still counts
+    // against the caps. Throws PackageRefused when the package must not be
+    // read: a path that
     // absolutePackagePath refuses, more than kMaxPackageEntries entries or
     // more than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
@@ -50,6 +55,7 @@ public:
 private:
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
+    std::unordered_set<std::string> listed_;
     ravk::Value execFiles_ = ravk::Value::array();
     ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();

@@ -163,10 +163,17 @@ ravk::Value readRpmPackage(const std::string &path) {
     const std::uint64_t headerStart = (signatureEnd + 7) / 8 * 8;
     const HeaderPtr header = readHeader(file, headerStart, kMaxHeaderBytes, "header", headerEnd);
     // Header and payload size; without it, at least some payload must follow.
+    // A recorded size must cover the header and some payload. Compared by
+    // subtraction, since a hostile size may be near 2^64.
     std::uint64_t recorded = headerGetNumber(signature.get(), RPMSIGTAG_LONGSIZE);
     if (recorded == 0)
         recorded = headerGetNumber(signature.get(), RPMSIGTAG_SIZE);
-    if (file.size() < (recorded ? headerStart + recorded : headerEnd + 1))
+    const std::uint64_t headerBytes = headerEnd - headerStart;
+    if (recorded != 0 && recorded <= headerBytes)
+        throw PackageRefused("the rpm signature header records " + std::to_string(recorded) +
+                             " bytes of header and payload, no more than the header's " +
+                             std::to_string(headerBytes));
+    if (file.size() - headerStart < (recorded ? recorded : headerBytes + 1))
         throw PackageRefused("the file ends inside the rpm payload");
 
     PackageMapBuilder builder;

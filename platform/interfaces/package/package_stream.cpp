@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -94,7 +95,7 @@ std::string xzFailure(lzma_ret rc) {
     case LZMA_MEM_ERROR:
         return "the xz decoder is out of memory";
     default:
-        return "the xz data is damaged";
+        return xzDamaged();
     }
 }
 
@@ -184,7 +185,29 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
     return std::nullopt;
 }
 
-MemberStream::MemberStream(archive *outer, Compression compression) : outer_(outer) {
+std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes) {
+    const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
+                                      ? UINT64_MAX
+                                      : compressedBytes * kMaxInflateRatio;
+    return std::max(kInflateAllowance, byRatio);
+}
+
+std::string inflatedTooFar() {
+    return "it expands to more than " + std::to_string(kMaxInflateRatio) +
+           " times its compressed size (a decompression bomb?)";
+}
+
+std::string xzDamaged() {
+    return "the xz data is damaged";
+}
+
+std::string tarTailTooLong() {
+    return "more than " + std::to_string(kMaxTarTail >> 20) +
+           " MiB follow the end of the tar archive";
+}
+
+MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes)
+    : outer_(outer), maxProduced_(maxInflatedBytes(compressedBytes)) {
     switch (compression) {
     case Compression::None:
         break; // the member's own blocks are handed on as they are
@@ -240,6 +263,7 @@ ssize_t MemberStream::read(const void **data) {
         *data = in_;
         const std::size_t n = inLeft_;
         inLeft_ = 0;
+        produced_ += n;
         return static_cast<ssize_t>(n);
     }
     for (;;) {
@@ -251,6 +275,8 @@ ssize_t MemberStream::read(const void **data) {
         if (step == Step::Error)
             return fail(codec_->why());
         if (produced > 0) {
+            if ((produced_ += produced) > maxProduced_)
+                return fail(inflatedTooFar());
             *data = out_.get();
             return static_cast<ssize_t>(produced);
         }
@@ -269,13 +295,15 @@ std::string MemberStream::cutShort() const {
     return std::string("the member is cut short") + (text ? ": " : "") + (text ? text : "");
 }
 
-void MemberStream::drain() {
+void MemberStream::drain(std::uint64_t tarEnd) {
     const void *data = nullptr;
-    ssize_t n;
-    while ((n = read(&data)) > 0) {
+    ssize_t n = 1;
+    while (produced_ - tarEnd <= kMaxTarTail && (n = read(&data)) > 0) {
     }
     if (n < 0)
         throw PackageRefused(failure_);
+    if (produced_ - tarEnd > kMaxTarTail)
+        throw PackageRefused(tarTailTooLong());
 }
 
 } // namespace interfaces::detail

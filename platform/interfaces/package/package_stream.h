@@ -29,11 +29,33 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix);
 constexpr std::uint64_t kMaxXzMemory = 128u << 20;
 constexpr int kMaxZstdWindowLog = 27;
 
+// Decompression caps, so that the work of a reading follows the size of the
+// file. A member may expand to kInflateAllowance bytes, and beyond that to
+// kMaxInflateRatio times its compressed size: real packages compress 2 to
+// 20 times (31 at most among 1,385 Debian packages), a bomb thousands of
+// times. The allowance holds the tar headers of the largest listing the
+// entry caps admit (250,000 entries with long names, some 400 MB that
+// compress more than 100 times). After the end of the tar archive at most
+// kMaxTarTail bytes may follow (tar writers pad to their record size,
+// 10 KiB by default).
+constexpr std::uint64_t kInflateAllowance = 1u << 30;
+constexpr std::uint64_t kMaxInflateRatio = 100;
+constexpr std::uint64_t kMaxTarTail = 1u << 20;
+
+// Most bytes a member of `compressedBytes` may expand to.
+std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes);
+
+// The refusals of these caps, and of damaged xz data, shared by every
+// reading of a member.
+std::string inflatedTooFar();
+std::string tarTailTooLong();
+std::string xzDamaged();
+
 class MemberStream {
 public:
     // Reads the current member of `outer`, an ar archive positioned just
-    // after the member's header.
-    MemberStream(archive *outer, Compression compression);
+    // after the header of the member of `compressedBytes`.
+    MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes);
     ~MemberStream();
     MemberStream(const MemberStream &) = delete;
     MemberStream &operator=(const MemberStream &) = delete;
@@ -44,14 +66,16 @@ public:
 
     // The next piece of decompressed data in *data: its size, 0 once the
     // member ended with a complete compressed stream, -1 when the data is
-    // corrupt or truncated or would need more memory than the caps allow
-    // (failure() then tells which).
+    // corrupt or truncated or would need more memory or expand further than
+    // the caps allow (failure() then tells which).
     ssize_t read(const void **data);
     const std::string &failure() const { return failure_; }
 
-    // Reads up to the end of the member; throws PackageRefused with the
-    // cause when it does not end with a complete compressed stream.
-    void drain();
+    // Reads up to the end of the member, whose tar archive ended after
+    // `tarEnd` bytes; throws PackageRefused with the cause when it does not
+    // end with a complete compressed stream or more than kMaxTarTail bytes
+    // follow the archive.
+    void drain(std::uint64_t tarEnd);
 
     class Codec;
 
@@ -67,6 +91,8 @@ private:
     bool inputEnded_ = false;
     std::string failure_;
     std::unique_ptr<unsigned char[]> out_;
+    std::uint64_t produced_ = 0;
+    std::uint64_t maxProduced_;
 };
 
 } // namespace interfaces::detail

@@ -11,9 +11,10 @@ namespace interfaces::detail {
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
-// Index memory: about 16 bytes a block, so even a member of tiny blocks
-// stays far below.
-constexpr std::uint64_t kMaxIndexMemory = 64u << 20;
+// Index memory: about 16 bytes a block, so room for some 200,000 blocks,
+// far more than splitting a member pays for; a member of more is read
+// sequentially without its index being held.
+constexpr std::uint64_t kMaxIndexMemory = 4u << 20;
 
 // Reads exactly `size` bytes at `at`; false on an error or a short file.
 bool readAt(int fd, unsigned char *to, std::size_t size, std::uint64_t at) {
@@ -45,9 +46,8 @@ public:
     XzBlockHeader &operator=(const XzBlockHeader &) = delete;
 
     // Decodes the header of `xb`, whose first byte is at `at`, and checks its
-    // sizes against the index and its decoder's memory against
-    // `memoryLimit`; the header's size, or 0 on failure.
-    std::uint32_t read(int fd, std::uint64_t at, const XzBlock &xb, std::uint64_t memoryLimit);
+    // sizes against the index; the header's size, or 0 when it is damaged.
+    std::uint32_t read(int fd, std::uint64_t at, const XzBlock &xb);
 
     lzma_block &block() { return block_; }
     std::uint64_t decoderMemory() const { return memory_; }
@@ -58,8 +58,7 @@ private:
     std::uint64_t memory_ = 0;
 };
 
-std::uint32_t XzBlockHeader::read(int fd, std::uint64_t at, const XzBlock &xb,
-                                  std::uint64_t memoryLimit) {
+std::uint32_t XzBlockHeader::read(int fd, std::uint64_t at, const XzBlock &xb) {
     lzma_filters_free(filters_, nullptr);
     unsigned char header[LZMA_BLOCK_HEADER_SIZE_MAX];
     if (!readAt(fd, header, 1, at) || header[0] == 0)
@@ -73,8 +72,7 @@ std::uint32_t XzBlockHeader::read(int fd, std::uint64_t at, const XzBlock &xb,
         lzma_block_header_decode(&block_, nullptr, header) != LZMA_OK)
         return 0;
     memory_ = lzma_raw_decoder_memusage(filters_);
-    if (memory_ == UINT64_MAX || memory_ > memoryLimit ||
-        lzma_block_compressed_size(&block_, xb.unpaddedSize) != LZMA_OK)
+    if (memory_ == UINT64_MAX || lzma_block_compressed_size(&block_, xb.unpaddedSize) != LZMA_OK)
         return 0;
     if (block_.uncompressed_size == LZMA_VLI_UNKNOWN)
         block_.uncompressed_size = xb.uncompressedSize;
@@ -126,8 +124,8 @@ std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t
     lzma_index_end(index, nullptr);
     if (layout && !layout->blocks.empty()) {
         XzBlockHeader first;
-        if (first.read(fd, offset + layout->blocks[0].fileOffset, layout->blocks[0],
-                       kMaxXzMemory) == 0)
+        if (first.read(fd, offset + layout->blocks[0].fileOffset, layout->blocks[0]) == 0 ||
+            first.decoderMemory() > kMaxXzMemory)
             layout.reset();
         else
             layout->decoderMemory = first.decoderMemory();
@@ -147,13 +145,17 @@ struct XzBlockDecoder::State {
 XzBlockDecoder::XzBlockDecoder() : state_(std::make_unique<State>()) {}
 XzBlockDecoder::~XzBlockDecoder() = default;
 
-bool XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
-                            std::uint64_t memoryLimit, XzSink &sink) {
+XzBlockDecoder::Outcome XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
+                                               std::uint64_t memoryLimit, XzSink &sink) {
     lzma_stream &s = state_->s;
-    const std::uint32_t headerSize =
-        state_->header.read(fd, offset + block.fileOffset, block, memoryLimit);
-    if (headerSize == 0 || lzma_block_decoder(&s, &state_->header.block()) != LZMA_OK)
-        return false;
+    const std::uint32_t headerSize = state_->header.read(fd, offset + block.fileOffset, block);
+    if (headerSize == 0)
+        return Outcome::Damaged;
+    if (state_->header.decoderMemory() > memoryLimit)
+        return Outcome::Declined;
+    const lzma_ret start = lzma_block_decoder(&s, &state_->header.block());
+    if (start != LZMA_OK)
+        return start == LZMA_MEM_ERROR ? Outcome::Declined : Outcome::Damaged;
     std::uint64_t at = offset + block.fileOffset + headerSize;
     std::uint64_t inLeft = block.totalSize - headerSize;
     std::uint64_t produced = 0;
@@ -163,7 +165,7 @@ bool XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, inLeft));
             if (!readAt(fd, state_->in, n, at))
-                return false;
+                return Outcome::Damaged;
             s.next_in = state_->in;
             s.avail_in = n;
             at += n;
@@ -175,11 +177,13 @@ bool XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
         const std::size_t n = kBufferBytes - s.avail_out;
         produced += n;
         if (n > 0 && !sink.take(state_->out, n))
-            return false;
+            return Outcome::Declined;
         if (rc == LZMA_STREAM_END)
-            return inLeft == 0 && s.avail_in == 0 && produced == block.uncompressedSize;
+            return inLeft == 0 && s.avail_in == 0 && produced == block.uncompressedSize
+                       ? Outcome::Decoded
+                       : Outcome::Damaged;
         if (rc != LZMA_OK)
-            return false;
+            return rc == LZMA_MEM_ERROR ? Outcome::Declined : Outcome::Damaged;
     }
 }
 

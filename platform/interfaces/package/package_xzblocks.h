@@ -46,12 +46,15 @@ public:
     XzBlockDecoder(const XzBlockDecoder &) = delete;
     XzBlockDecoder &operator=(const XzBlockDecoder &) = delete;
 
-    // Streams `block` of the member at `offset` into `sink`. True when the
-    // block decoded completely, its sizes match the index and its check
-    // holds; false on any damage, on a sink refusal, or when its decoder
-    // would need more than `memoryLimit` bytes.
-    bool decode(int fd, std::uint64_t offset, const XzBlock &block, std::uint64_t memoryLimit,
-                XzSink &sink);
+    // Decoded: the block decoded completely, its sizes match the index and
+    // its check holds. Damaged: it does not, or cannot be read. Declined:
+    // the sink refused, or the block's decoder would need more than the
+    // memory limit; that says nothing about the block.
+    enum class Outcome { Decoded, Damaged, Declined };
+
+    // Streams `block` of the member at `offset` into `sink`.
+    Outcome decode(int fd, std::uint64_t offset, const XzBlock &block, std::uint64_t memoryLimit,
+                   XzSink &sink);
 
     struct State;
 

@@ -15,8 +15,12 @@ namespace interfaces::detail {
 
 // Feeds the entries of the xz member of `size` bytes at `offset` in `fd` to
 // `builder`; true when they were all read and the whole member is sound.
-// False leaves `builder` in an unknown state and says nothing about the
-// member: only the sequential reading can judge it.
+// Throws PackageRefused where the member is unsound whatever the reading:
+// its index states a bomb (package_stream.h), a block is damaged, or more
+// than the tar tail follows the archive. False leaves `builder` in an
+// unknown state and says nothing about the member: only the sequential
+// reading can judge it. It is given before any block is decoded where the
+// layout does not suit a parallel reading (one block, or blocks too small).
 bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
                          PackageMapBuilder &builder);
 

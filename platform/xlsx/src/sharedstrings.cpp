@@ -76,12 +76,16 @@ std::string readStringItem(XmlPart &part, QLatin1String element) {
     return toStd(unescape(text, part));
 }
 
-std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where) {
+std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where,
+                                           std::size_t cap) {
     XmlPart part(xml, where);
     std::vector<std::string> strings;
     while (part.next())
-        if (part.isStart(QLatin1String("si")))
+        if (part.isStart(QLatin1String("si"))) {
+            if (strings.size() == cap)
+                part.fail("more than " + std::to_string(cap) + " shared strings");
             strings.push_back(readStringItem(part, QLatin1String("si")));
+        }
     return strings;
 }
 

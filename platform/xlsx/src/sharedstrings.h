@@ -12,7 +12,9 @@ namespace xlsx::detail {
 // runs joined, phonetic hints left out, _xHHHH_ escapes decoded.
 std::string readStringItem(XmlPart &part, QLatin1String element);
 
-// The shared-string table of a sharedStrings part.
-std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where);
+// The shared-string table of a sharedStrings part; Error when it holds
+// more than `cap` strings.
+std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where,
+                                           std::size_t cap);
 
 } // namespace xlsx::detail

@@ -168,6 +168,10 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
             ravk::Value value = readCell(part, sharedStrings);
             if (value.is_null())
                 continue;
+            // Distinct cells stay within the used range; more means repeats.
+            if (static_cast<std::int64_t>(sheet.cells_.size()) == limits.usedCells)
+                part.fail("the sheet lists more than " + std::to_string(limits.usedCells) +
+                          " cells");
             sheet.cells_.emplace_back(keyOf(ref.row, ref.column), std::move(value));
             sheet.maxRow_ = std::max(sheet.maxRow_, ref.row);
             sheet.maxColumn_ = std::max(sheet.maxColumn_, ref.column);

@@ -119,8 +119,8 @@ Workbook::Workbook(const Source &source, const Limits &limits)
 
     for (const auto &[id, rel] : rels)
         if (typeIs(rel, "sharedStrings"))
-            sharedStrings_ =
-                readSharedStrings(needPart(parts, rel.target, label_), label_ + ": " + rel.target);
+            sharedStrings_ = readSharedStrings(needPart(parts, rel.target, label_),
+                                               label_ + ": " + rel.target, limits_.sharedStrings);
 
     // Keep only the sheet parts; a sheet's part is looked for when it is read.
     for (const auto &[name, partName] : sheets_) {

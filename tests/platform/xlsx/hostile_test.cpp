@@ -45,6 +45,12 @@ std::vector<Case> cases() {
     small.partBytes = 1 << 20;
     xlsx::Limits smallTotal;
     smallTotal.totalBytes = 1 << 20;
+    xlsx::Limits fewItems;
+    fewItems.sharedStrings = 10;
+    fewItems.usedCells = 10;
+    std::string repeats;
+    for (int i = 0; i < 11; ++i)
+        repeats += R"(<c r="A1"><v>1</v></c>)";
     return {
         {"not a zip", "this is no workbook", "not a workbook"},
         {"empty file", "", "not a workbook"},
@@ -68,6 +74,14 @@ std::vector<Case> cases() {
               {{s1, sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
                              R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)")}}),
          "used range"},
+        {"shared strings beyond the cap",
+         {{"raw", {{{"name", "S"}, {"data", R"(<row><c t="s"><v>0</v></c></row>)"}}}},
+          {"sst", Value(std::vector<std::string>(11, ""))}},
+         "more than 10 shared strings",
+         fewItems},
+        {"cells beyond the cap, all at A1",
+         with("replace", {{s1, sheetXml("<row r=\"1\">" + repeats + "</row>")}}),
+         "lists more than 10 cells", fewItems},
         {"malformed reference",
          with("replace", {{s1, sheetXml(R"(<row r="1"><c r="1A"><v>1</v></c></row>)")}}),
          "malformed cell reference"},

@@ -68,6 +68,10 @@ deb("crafted-links", standard(data=tar(DATA + [
     ("./opt/acme/shadow", ("sym", "/etc/shadow")),
     ("./opt/acme/up", ("sym", "../../../..")),
 ])))
+# A path named again: listed once, as its first entry says.
+deb("crafted-repeats", standard(data=tar(DATA + [
+    ("./opt/acme/run", b"y", 0o644), ("./opt/acme/", None), ("./opt/acme/run", b"z"),
+])))
 # Files only, no directory entries: the directories come from the paths.
 deb("crafted-softdir", standard(data=tar([
     ("./usr/share/locale/de/LC_MESSAGES/acme.mo", b"x"),
@@ -186,3 +190,23 @@ many = [("./", None), ("./opt/", None), ("./opt/many/", None)]
 many += [(f"./opt/many/f{i:03d}", rand.randbytes(rand.randrange(1000, 12000)))
          for i in range(200)]
 multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", block="32KiB"))
+
+# Blocks too small to be worth splitting (1 KiB): read sequentially.
+multiblock("multiblock-tiny", xz_blocks(tar(many, compress=False), level="-0", block="1KiB"))
+
+# Decompression bombs: one file of 1.06 GiB of zeros, beyond the 1 GiB that
+# a member of this size may expand to, as concatenated gzip members and as
+# xz streams of 64 MiB blocks, whose index tells the size before decoding.
+zeros = bytes(64 << 20)
+big = tarfile.TarInfo("./opt/zeros")
+big.size = len(zeros) * 17
+big_header = big.tobuf(tarfile.GNU_FORMAT)
+gz_zeros = gzip.compress(zeros, compresslevel=9)
+deb("hostile-bomb-gz", standard(data=gzip.compress(big_header) + gz_zeros * 17 +
+                                gzip.compress(bytes(1024))))
+xz_zeros = xz_blocks(zeros, level="-0", block="64MiB")
+multiblock("hostile-bomb-xz", xz_blocks(big_header) + xz_zeros * 17 + xz_blocks(bytes(1024)))
+# 2 MiB after the end of the control archive, and of a multi-block data archive.
+deb("hostile-control-tail", standard(ctl=gzip.compress(gzip.decompress(control()) +
+                                                       bytes(2 << 20))))
+multiblock("hostile-data-tail", xz_blocks(multiblock_tar(tarfile.GNU_FORMAT) + bytes(2 << 20)))

@@ -1,5 +1,7 @@
 """Writes a hand-made binary .rpm whose file list names COUNT files in one
-directory of DIRBYTES bytes: argv = out-file COUNT DIRBYTES [MODE]. An rpm
+directory of DIRBYTES bytes: argv = out-file COUNT DIRBYTES [MODE [SIZE]].
+SIZE replaces the recorded size of header and payload: a number for the
+32-bit SIZE tag, or "long:" and a number for the 64-bit LONGSIZE tag. An rpm
 stores each directory name once and each file as a base name with the index
 of its directory, so a small header can stand for COUNT * DIRBYTES bytes
 of paths. rpmbuild would not build such a package in reasonable time."""
@@ -9,8 +11,8 @@ import sys
 out, count, dirbytes = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 mode = int(sys.argv[4], 8) if len(sys.argv) > 4 else 0o100755
 
-INT16, INT32, STRING, STRING_ARRAY, I18NSTRING = 3, 4, 6, 8, 9
-ALIGN = {INT16: 2, INT32: 4}
+INT16, INT32, INT64, STRING, STRING_ARRAY, I18NSTRING = 3, 4, 5, 6, 8, 9
+ALIGN = {INT16: 2, INT32: 4, INT64: 8}
 
 
 def header(entries):
@@ -41,7 +43,11 @@ main = header([
     (1118, STRING_ARRAY, 1, strings(directory)),
 ])
 payload = b"\0" * 16
-signature = header([(1000, INT32, 1, struct.pack(">i", len(main) + len(payload)))])
+size = sys.argv[5] if len(sys.argv) > 5 else str(len(main) + len(payload))
+if size.startswith("long:"):
+    signature = header([(270, INT64, 1, struct.pack(">Q", int(size[5:])))])
+else:
+    signature = header([(1000, INT32, 1, struct.pack(">I", int(size)))])
 lead = (b"\xed\xab\xee\xdb\x03\x00" + struct.pack(">hh", 0, 1) + b"crafted".ljust(66, b"\0") +
         struct.pack(">hh", 1, 5) + b"\0" * 16)
 with open(out, "wb") as f:

@@ -57,3 +57,7 @@ rm -rf tree
 # directory of 4,000 bytes name more path bytes than the reader allows.
 /usr/bin/python3 "$here/craft-rpm.py" crafted-ok.rpm 3 20
 /usr/bin/python3 "$here/craft-rpm.py" hostile-paths-too-long-together.rpm 10000 4000
+# Recorded sizes that would let a cut payload pass: smaller than the header,
+# and a 64-bit size that wraps around when added to the header's offset.
+/usr/bin/python3 "$here/craft-rpm.py" hostile-size-below-header.rpm 3 20 100755 1
+/usr/bin/python3 "$here/craft-rpm.py" hostile-longsize-wraps.rpm 3 20 100755 long:18446744073709551600

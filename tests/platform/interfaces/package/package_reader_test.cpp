@@ -161,6 +161,15 @@ TEST(PackageReader, LinksAreListedNeverFollowed) {
                             "/opt/acme/shadow", "/opt/acme/up"}));
 }
 
+TEST(PackageReader, RepeatedPathsAreListedOnce) {
+    const auto map = ravk_get_software_list("deb", fixture("crafted-repeats.deb"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/acme/run"}));
+    EXPECT_EQ((*map)["soft_exec_name"], Value::array({"run"}));
+    EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
+    EXPECT_EQ((*map)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run"}));
+}
+
 TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard-zstd.deb")),
               "acme_guard");
@@ -238,6 +247,17 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", fixture("hostile-paths-too-long-together.deb"), "paths take more than 32 MiB"},
         {"rpm", fixture("hostile-paths-too-long-together.rpm"),
          "file list: the entries' paths take more than 32 MiB"},
+        {"rpm", fixture("hostile-size-below-header.rpm"),
+         "records 1 bytes of header and payload, no more than the header's"},
+        {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
+        {"deb", fixture("hostile-bomb-gz.deb"),
+         "data.tar.gz: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-bomb-xz.deb"),
+         "data.tar.xz: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-control-tail.deb"),
+         "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
+        {"deb", fixture("hostile-data-tail.deb"),
+         "data.tar.xz: more than 1 MiB follow the end of the tar archive"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -366,8 +386,10 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
 // ones, GNU and pax tar alike, with a tar file of fake headers inside.
 TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     std::vector<std::string> debs = {HELLO_DEB};
+    // The bombs cost a GiB of decoding each; the refusal table reads them.
     for (const auto &entry : fs::directory_iterator(kFixtures))
-        if (entry.path().extension() == ".deb")
+        if (entry.path().extension() == ".deb" &&
+            entry.path().filename().string().rfind("hostile-bomb-", 0) != 0)
             debs.push_back(entry.path().string());
     for (const std::string &deb : debs)
         EXPECT_EQ(readDeb(deb, DebDataReading::Fastest), readDeb(deb, DebDataReading::Sequential))
@@ -416,6 +438,16 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
                 << name << " " << static_cast<int>(how);
         EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
     }
+}
+
+// Blocks too small to be worth splitting: the parallel reading declines,
+// and the sequential reading reads the package.
+TEST(PackageReader, TinyXzBlocksAreReadSequentially) {
+    const std::string deb = fixture("multiblock-tiny.deb");
+    EXPECT_EQ(readDeb(deb, DebDataReading::ParallelOnly), std::nullopt);
+    const auto map = readDeb(deb, DebDataReading::Fastest);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_all_file"].size(), 202u);
 }
 
 // More header look-alikes than the parallel reading keeps: it gives up,
