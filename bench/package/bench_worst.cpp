@@ -1,7 +1,7 @@
 // The worst packages the reader meets (make-worst.sh): each is read once in
-// a child process, and the time, peak memory (maximum resident set, from
+// a child process, and the time, CPU time, peak memory (maximum resident set, from
 // wait4) and outcome are printed. Every one must be read or refused within
-// 10 s and 512 MiB.
+// 10 s of CPU and 512 MiB.
 #include "package_read.h"
 #include "package_refusal.h"
 
@@ -37,8 +37,9 @@ int main() {
         return 1;
     }
     bool within = true;
-    for (const char *name : {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb",
-                             "worst-refused.rpm", "worst-files.rpm"}) {
+    for (const char *name :
+         {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb", "worst-refused.rpm",
+          "worst-files.rpm", "worst-levels.deb", "worst-deepdirs.deb"}) {
         const std::string file = cache + "/" + name;
         const std::string kind = file.substr(file.size() - 3);
         std::fflush(stdout);
@@ -55,9 +56,12 @@ int main() {
             return 1;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        std::printf("%-18s %.2f s, peak %.0f MiB\n", "", took.count(), peak);
-        within = within && took.count() <= 10 && peak <= 512;
+        const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+        const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        std::printf("%-18s %.2f s, CPU %.2f s, peak %.0f MiB\n", "", took.count(), cpu, peak);
+        within = within && cpu <= 10 && peak <= 512;
     }
-    std::printf("%s\n", within ? "all within 10 s and 512 MiB" : "NOT all within 10 s and 512 MiB");
+    std::printf("%s\n", within ? "all within 10 s of CPU and 512 MiB"
+                               : "NOT all within 10 s of CPU and 512 MiB");
     return within ? 0 : 1;
 }

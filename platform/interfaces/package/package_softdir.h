@@ -31,9 +31,9 @@ namespace interfaces::detail {
 // end. So a directory that other software also fills is never offered on the
 // strength of its place alone: only its name, or a vendor tree, makes it the
 // product's.
-// Last, a directory in which the package lays out a drop-in folder
-// (/etc/<x>/conf.d, /usr/lib/<x>/hooks.d) is not offered: the package opens
-// it for other packages' files. Documentation folders are exempt.
+// A drop-in folder that the product lays out in its own tree
+// (/etc/<x>/conf.d) holds configuration for that product, whoever drops it
+// there, so the tree stays the product's, as reference policies label it.
 //
 // Each directory is offered once, in the order in which the package first
 // names it. A package whose files all lie in standard places, shared trees
@@ -49,8 +49,8 @@ public:
 
 private:
     // Directories that are entries or hold one, in first-seen order.
-    std::vector<std::string> dirs_;
     std::unordered_set<std::string> seen_;
+    std::vector<const std::string *> dirs_; // into seen_
 };
 
 // Whether directory name `dirName` relates to the package. Names are
@@ -58,9 +58,12 @@ private:
 // nor digits ("acme-guard", "Acme_Guard" and "acmeguard" are one name). The
 // package's forms are its name and its stem: the name without the family
 // words packaging conventions put before a product (python3-, ruby-, elpa-,
-// r-cran- ...) and the part words after it (-dev, -common, -doc, -data ...),
-// each also without a leading "lib" and without a trailing version (libacme2
-// gives acme). A family word is never a form of its own: /usr/lib/ruby,
+// r-cran-, open- ...) and the part and role words after it (-dev, -common,
+// -doc, -data, -server, -client, -cli, -core ...), each also without a
+// leading "lib" and without a trailing version (libacme2 gives acme). A
+// package named for its role in a product (acme-dhcp4-server) has the
+// product's name, its first word, as a form too, unless a family word
+// stands first. A family word is never a form of its own: /usr/lib/ruby,
 // /usr/share/octave, /usr/share/python3 are the trees of a whole family of
 // add-on packages, not of the package that is named like the family. The
 // directory name relates when it, or it without a trailing version, or the
