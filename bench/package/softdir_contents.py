@@ -36,7 +36,7 @@ from softdir_survey import listing
 
 OWN_ROOTS = ("/etc", "/var/lib", "/var/log", "/usr/lib", "/usr/share", "/opt")
 SECTIONS = {"admin", "net", "web", "httpd", "mail", "database"}
-TUNED = {"redis", "kea", "nut", "nvme-cli", "moosefs", "dovecot", "open-iscsi", "squid",
+TUNED = {"redis", "isc-kea", "nut", "nvme-cli", "moosefs", "dovecot", "open-iscsi", "squid",
          "tomcat10", "yaws", "puppetdb", "ferm", "tuned", "nginx", "dpkg"}
 
 
