@@ -179,10 +179,19 @@ constexpr const char *kSharedTrees[] = {
 // The module trees of languages whose packages share one namespace: each
 // folder in them is a namespace that packages of any product extend
 // (/usr/share/perl5/Debian, /usr/share/php/Symfony ...), so its name says
-// nothing about whose it is.
+// nothing about whose it is. The header trees are namespaces too: a header
+// folder (/usr/include/fmt, /usr/include/boost) is where other packages add
+// their headers to the library's, and a product's module has no need to
+// label the headers it is built from.
 constexpr const char *kNamespaceTrees[] = {
-    "/usr/share/perl5",          "/usr/lib/*-linux-gnu*/perl5", "/usr/share/php",
-    "/usr/share/maven-repo",     "/usr/lib/ruby/vendor_ruby",   "/usr/share/rubygems-integration",
+    "/usr/include",
+    "/usr/local/include",
+    "/usr/share/perl5",
+    "/usr/lib/*-linux-gnu*/perl5",
+    "/usr/share/php",
+    "/usr/share/maven-repo",
+    "/usr/lib/ruby/vendor_ruby",
+    "/usr/share/rubygems-integration",
     "/usr/share/cargo/registry",
 };
 

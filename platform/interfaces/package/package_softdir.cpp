@@ -52,7 +52,8 @@ std::string withoutVersion(const std::string &s) {
 // left. A package that plays a role in a product (acme-dhcp4-server) also
 // gives the first word, the product's name, unless a family word stands
 // first: its first word then names a namespace (golang-github-...).
-std::vector<std::string> stemsOf(std::string_view name) {
+// The words of `name` between "-", as letters and digits.
+std::vector<std::string> wordsOf(std::string_view name) {
     std::vector<std::string> words;
     for (std::size_t start = 0; start <= name.size();) {
         std::size_t end = name.find('-', start);
@@ -61,6 +62,11 @@ std::vector<std::string> stemsOf(std::string_view name) {
         words.emplace_back(letters(name.substr(start, end - start)));
         start = end + 1;
     }
+    return words;
+}
+
+std::vector<std::string> stemsOf(std::string_view name) {
+    std::vector<std::string> words = wordsOf(name);
     std::size_t first = 0, last = words.size();
     bool role = false;
     for (; last - first > 1; --last)
@@ -89,19 +95,39 @@ public:
         std::vector<std::string> bases = stemsOf(packageName);
         bases.push_back(letters(packageName));
         for (const std::string &base : bases)
-            for (const std::string &form :
-                 {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
-                for (const std::string &f : {form, withoutVersion(form)})
-                    if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
-                        forms_.insert(f);
+            addForms(forms_, base);
+        const std::vector<std::string> words = wordsOf(packageName);
+        if (words.size() > 1 && !isOneOf(kFamilyPrefixes, words[0]))
+            addForms(productForms_, words[0]);
     }
 
     // A directory name relates as a whole, without a trailing version
     // (acme-2.0, acme3), or by the words before its version or its first
     // separator (acme-2.0.dist-info, acme_utils, acme-int64).
-    bool relates(std::string_view dirName) const {
+    bool relates(std::string_view dirName) const { return relates(forms_, dirName); }
+
+    // Also when the whole name, or it without a trailing version, is the
+    // first word of the package's name: the product's name in a product split
+    // into packages (acme-fd, acme-api, acme-daemon-system), unless a family
+    // word stands first. A longer name (acme-agent) names another part.
+    bool relatesToProduct(std::string_view dirName) const {
+        if (relates(dirName))
+            return true;
         const std::string whole = letters(dirName);
-        if (forms_.count(whole) || forms_.count(withoutVersion(whole)))
+        return productForms_.count(whole) || productForms_.count(withoutVersion(whole));
+    }
+
+private:
+    static void addForms(std::unordered_set<std::string> &forms, const std::string &base) {
+        for (const std::string &form : {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
+            for (const std::string &f : {form, withoutVersion(form)})
+                if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
+                    forms.insert(f);
+    }
+
+    static bool relates(const std::unordered_set<std::string> &forms, std::string_view dirName) {
+        const std::string whole = letters(dirName);
+        if (forms.count(whole) || forms.count(withoutVersion(whole)))
             return true;
         const auto separator = [](char c) { return c == '-' || c == '_' || c == '.' || c == '+'; };
         bool firstWord = true;
@@ -109,7 +135,7 @@ public:
             if (!separator(dirName[i]))
                 continue;
             const bool version = dirName[i + 1] >= '0' && dirName[i + 1] <= '9';
-            if ((firstWord || version) && forms_.count(letters(dirName.substr(0, i))))
+            if ((firstWord || version) && forms.count(letters(dirName.substr(0, i))))
                 return true;
             firstWord = false;
             if (version)
@@ -118,9 +144,19 @@ public:
         return false;
     }
 
-private:
-    std::unordered_set<std::string> forms_;
+    std::unordered_set<std::string> forms_, productForms_;
 };
+
+// The trees of one instance's private state: its configuration, its state,
+// its logs, its cache and its queues. A folder directly in them that carries
+// the product's name holds that product's own state, whichever of the
+// product's packages ships it; the program, data and header trees
+// (/usr/lib, /usr/share, /usr/include) hold what a family of packages named
+// alike adds to, so there only the package's own name counts.
+bool isStateTree(std::string_view dir) {
+    return dir == "/etc" || dir == "/var/lib" || dir == "/var/log" || dir == "/var/cache" ||
+           dir == "/var/spool";
+}
 
 // The directory that the walk down to `dir` offers: the first on the way
 // that is the product's own, unless the walk ends before it; empty when
@@ -133,7 +169,9 @@ std::string_view offerFor(std::string_view dir, const NameForms &forms) {
         places.enter(name);
         if (places.sharedTree() || places.namespaceTree())
             return false;
-        if (!places.standard() && (isVendorTree(parent) || forms.relates(name)))
+        if (!places.standard() &&
+            (isVendorTree(parent) ||
+             (isStateTree(parent) ? forms.relatesToProduct(name) : forms.relates(name))))
             offer = dir.substr(0, end);
         return offer.empty();
     });

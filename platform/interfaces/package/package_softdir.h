@@ -17,7 +17,15 @@ namespace interfaces::detail {
 //   - it sits directly in a vendor tree (/opt/<x>, /srv/<x>), or
 //   - its name relates to the binary package's own name (relatedName):
 //     /etc/<x>, /var/lib/<x>, /var/log/<x>, /usr/lib/<x>, /usr/share/<x>,
-//     /usr/libexec/<x>, /usr/share/doc/<x>, /usr/lib/<triplet>/cmake/<x> ...
+//     /usr/libexec/<x>, /usr/share/doc/<x>, /usr/lib/<triplet>/cmake/<x> ...,
+//     or
+//   - it sits directly in a tree of private state (/etc, /var/lib, /var/log,
+//     /var/cache, /var/spool) and its whole name is the first word of the
+//     package's name, the product's name (bacula-fd, nova-api: /etc/bacula,
+//     /var/lib/nova), unless a family word stands first: a product split
+//     into packages keeps its configuration and state under its own name,
+//     while its program and data trees (/usr/lib/<x>, /usr/share/<x>) are
+//     what packages named alike add to,
 // and it is neither a standard directory nor in a shared tree (fs_places.h).
 // The name of the source package does not count: the other binary packages
 // built from it (nginx-common beside libnginx-mod-*, a -runit add-on beside
@@ -26,8 +34,9 @@ namespace interfaces::detail {
 // The walk passes standard directories and directories that are neither
 // (/usr/share/vim, /usr/lib/<triplet>/cmake, /usr/share/bug); it ends without
 // an offer at a shared tree (/usr/share/man, /usr/lib/systemd, /run ...), at
-// a language's module tree, whose folders are namespaces that any package
-// extends (/usr/share/perl5, /usr/share/php ...), or at the directory's own
+// a language's module tree or a header tree, whose folders are namespaces
+// that any package extends (/usr/share/perl5, /usr/share/php, /usr/include
+// ...), or at the directory's own
 // end. So a directory that other software also fills is never offered on the
 // strength of its place alone: only its name, or a vendor tree, makes it the
 // product's.
