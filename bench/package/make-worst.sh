@@ -8,6 +8,11 @@
 #                      base names: just under the 32 MiB of paths
 #   worst-dirs.deb     250,000 files, each in a directory of its own, paths
 #                      just under the 32 MiB
+#   worst-levels.deb   8,000 directories of 2,040 levels (paths of 4,090
+#                      bytes) under /usr, where the installation-directory
+#                      walk goes down every level: just under the 32 MiB
+#   worst-deepdirs.deb 250,000 directories of 63 levels (133-byte paths)
+#                      under /usr: 16 million levels to walk
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
 #
@@ -125,7 +130,7 @@ xlsx("cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.
                                               for _ in range(5000000)) + "</row>")
 PY
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
-   -f worst-files.rpm ]] && exit 0
+   -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb ]] && exit 0
 
 /usr/bin/python3 - <<'PY'
 import io, tarfile, zlib
@@ -156,6 +161,8 @@ n = 250000
 deb("worst-refused.deb", (f"./opt/{'d' * 3980}/f{i:06d}" for i in range(n)), 0o755)
 deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in range(n)), 0o755)
 deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755)
+deb("worst-levels.deb", (f"./usr{'/x' * 2040}/{i:05d}/" for i in range(8000)), 0o755)
+deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n)), 0o755)
 PY
 /usr/bin/python3 "$craft_rpm" worst-refused.rpm 250000 4000
 /usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 126

@@ -32,12 +32,14 @@ def listing(deb):
             src = value.strip().split(" ")[0]
     tarfile = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True).stdout
     names = subprocess.run(["tar", "-t"], input=tarfile, capture_output=True).stdout
-    paths = []
+    paths, dirs = [], []
     for p in names.decode("utf-8", "surrogateescape").splitlines():
-        p = (p[1:] if p.startswith(".") else p).rstrip("/")
-        if p:
-            paths.append(p)
-    return {"package": pkg, "source": src or pkg, "paths": paths}
+        p = p[1:] if p.startswith(".") else p
+        if p.rstrip("/"):
+            paths.append(p.rstrip("/"))
+            if p.endswith("/"):
+                dirs.append(p.rstrip("/"))
+    return {"package": pkg, "source": src or pkg, "paths": paths, "dirs": dirs}
 
 
 def offers(jsonl):

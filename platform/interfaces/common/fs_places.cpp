@@ -1,8 +1,8 @@
 #include "fs_places.h"
 
-#include <fnmatch.h>
-
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace interfaces::detail {
 
@@ -179,44 +179,140 @@ constexpr const char *kSharedTrees[] = {
 // The module trees of languages whose packages share one namespace: each
 // folder in them is a namespace that packages of any product extend
 // (/usr/share/perl5/Debian, /usr/share/php/Symfony ...), so its name says
-// nothing about whose it is.
+// nothing about whose it is. The header trees are namespaces too: a header
+// folder (/usr/include/fmt, /usr/include/boost) is where other packages add
+// their headers to the library's, and a product's module has no need to
+// label the headers it is built from.
 constexpr const char *kNamespaceTrees[] = {
-    "/usr/share/perl5",          "/usr/lib/*-linux-gnu*/perl5", "/usr/share/php",
-    "/usr/share/maven-repo",     "/usr/lib/ruby/vendor_ruby",   "/usr/share/rubygems-integration",
+    "/usr/include",
+    "/usr/local/include",
+    "/usr/share/perl5",
+    "/usr/lib/*-linux-gnu*/perl5",
+    "/usr/share/php",
+    "/usr/share/maven-repo",
+    "/usr/lib/ruby/vendor_ruby",
+    "/usr/share/rubygems-integration",
     "/usr/share/cargo/registry",
 };
 
-template <std::size_t N> bool matchesAny(const char *const (&patterns)[N], const std::string &dir) {
-    for (const char *pattern : patterns)
-        if (fnmatch(pattern, dir.c_str(), FNM_PATHNAME | FNM_PERIOD) == 0)
+enum class Kind { Standard, Shared, Namespace };
+
+// One place of the tables, split into the names of its path.
+struct Place {
+    std::vector<std::string_view> names;
+    Kind kind;
+};
+
+template <std::size_t N>
+void addPlaces(std::vector<Place> &places, const char *const (&patterns)[N], Kind kind) {
+    for (std::string_view pattern : patterns) {
+        Place place{{}, kind};
+        forEachName(pattern, [&](std::string_view name, std::size_t) {
+            place.names.push_back(name);
             return true;
-    return false;
+        });
+        places.push_back(std::move(place));
+    }
+}
+
+const std::vector<Place> &places() {
+    static const std::vector<Place> all = [] {
+        std::vector<Place> v;
+        addPlaces(v, kStandardDirectories, Kind::Standard);
+        addPlaces(v, kSharedTrees, Kind::Shared);
+        addPlaces(v, kNamespaceTrees, Kind::Namespace);
+        return v;
+    }();
+    return all;
+}
+
+// Whether `name` matches the pattern name `pattern`, in which "*" stands for
+// any run of characters; as with fnmatch's FNM_PERIOD, a "*" at the start
+// never matches a leading ".". Bytes are compared as they are, so the cost
+// stays in proportion to the name whatever the locale.
+bool matchesName(std::string_view pattern, std::string_view name) {
+    if (!pattern.empty() && pattern[0] == '*' && !name.empty() && name[0] == '.')
+        return false;
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else
+            return false;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+PlaceWalk walkTo(std::string_view dir, bool *passesSharedTree = nullptr) {
+    PlaceWalk walk;
+    forEachName(dir, [&](std::string_view name, std::size_t) {
+        walk.enter(name);
+        if (passesSharedTree && walk.sharedTree())
+            *passesSharedTree = true;
+        return true;
+    });
+    return walk;
 }
 
 } // namespace
 
-bool isStandardDirectory(const std::string &dir) {
-    return matchesAny(kStandardDirectories, dir);
+PlaceWalk::PlaceWalk() : open_(places().size()) {
+    for (std::size_t i = 0; i < open_.size(); ++i)
+        open_[i] = i;
+    settle();
 }
 
-bool isSharedTree(const std::string &dir) {
-    return matchesAny(kSharedTrees, dir);
+void PlaceWalk::enter(std::string_view name) {
+    const std::vector<Place> &all = places();
+    std::size_t kept = 0;
+    for (std::size_t i : open_)
+        if (depth_ < all[i].names.size() && matchesName(all[i].names[depth_], name))
+            open_[kept++] = i;
+    open_.resize(kept);
+    ++depth_;
+    settle();
 }
 
-bool isNamespaceTree(const std::string &dir) {
-    return matchesAny(kNamespaceTrees, dir);
-}
-
-bool inSharedTree(const std::string &dir) {
-    for (std::size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
-        if (isSharedTree(dir.substr(0, end)))
-            return true;
-        if (end == std::string::npos)
-            return false;
+void PlaceWalk::settle() {
+    standard_ = shared_ = namespace_ = false;
+    for (std::size_t i : open_) {
+        const Place &place = places()[i];
+        if (place.names.size() == depth_) {
+            standard_ = standard_ || place.kind == Kind::Standard;
+            shared_ = shared_ || place.kind == Kind::Shared;
+            namespace_ = namespace_ || place.kind == Kind::Namespace;
+        }
     }
 }
 
-bool isVendorTree(const std::string &dir) {
+bool isStandardDirectory(std::string_view dir) {
+    return walkTo(dir).standard();
+}
+
+bool isSharedTree(std::string_view dir) {
+    return walkTo(dir).sharedTree();
+}
+
+bool isNamespaceTree(std::string_view dir) {
+    return walkTo(dir).namespaceTree();
+}
+
+bool inSharedTree(std::string_view dir) {
+    bool passes = false;
+    walkTo(dir, &passes);
+    return passes;
+}
+
+bool isVendorTree(std::string_view dir) {
     return dir == "/opt" || dir == "/srv";
 }
 

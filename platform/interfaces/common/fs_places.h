@@ -4,9 +4,46 @@
 // paths by it.
 #pragma once
 
-#include <string>
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace interfaces::detail {
+
+// Calls `step(name, end)` for each name of the absolute path `path` from the
+// top ("/usr/lib": "usr" with end 4, then "lib" with end 8; `end` is where
+// the directory reached ends in `path`) until `step` returns false.
+template <typename Step> void forEachName(std::string_view path, Step step) {
+    for (std::size_t start = 1; start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (!step(path.substr(start, end - start), end))
+            return;
+        start = end + 1;
+    }
+}
+
+// A walk down the hierarchy from "/", one directory at a time, that tells
+// what each directory on the way is. Each step costs in proportion to the
+// name it takes, however deep the walk already is: only the places whose
+// path begins with the directory reached are kept open.
+class PlaceWalk {
+public:
+    PlaceWalk(); // at "/"
+    void enter(std::string_view name);
+    // isStandardDirectory, isSharedTree and isNamespaceTree of the directory
+    // reached.
+    bool standard() const { return standard_; }
+    bool sharedTree() const { return shared_; }
+    bool namespaceTree() const { return namespace_; }
+
+private:
+    void settle();
+
+    std::vector<std::size_t> open_; // indexes of the places still open
+    std::size_t depth_ = 0;
+    bool standard_ = false, shared_ = false, namespace_ = false;
+};
 
 // A standard directory of the hierarchy (FHS 3.0 with the usual Debian and
 // rpm additions): "/", /usr, /usr/lib, /usr/share/doc, /etc, /etc/default,
@@ -14,27 +51,28 @@ namespace interfaces::detail {
 // side (/usr/include/<triplet>, /usr/lib/<triplet>/cmake, /usr/share/vim,
 // /usr/share/bug ...). Only the directory itself is meant: what lies inside
 // may be one product's. `dir` is absolute, normalised, without a final "/".
-bool isStandardDirectory(const std::string &dir);
+bool isStandardDirectory(std::string_view dir);
 
 // `dir` is one of the places where every package registers files with the
 // system, or the top of the kernel's or the running system's tree (exactly
 // that directory; see inSharedTree for what lies inside).
-bool isSharedTree(const std::string &dir);
+bool isSharedTree(std::string_view dir);
 
 // `dir` is the module tree of a language whose packages share one namespace
 // (/usr/share/perl5, /usr/lib/<triplet>/perl5, /usr/share/php,
 // /usr/share/maven-repo, /usr/lib/ruby/vendor_ruby, /usr/share/cargo/registry
-// ...): the folders in it are namespaces, never one product's (exactly that
+// ...) or a header tree (/usr/include, /usr/local/include), to which other
+// packages add: the folders in it are namespaces, never one product's (exactly that
 // directory).
-bool isNamespaceTree(const std::string &dir);
+bool isNamespaceTree(std::string_view dir);
 
 // `dir` is, or lies inside, a place where every package registers files with
 // the system (manual pages, translations, icons, service units, pkg-config
 // files, build-id links ...), or inside the kernel's and the running
 // system's trees (/proc, /sys, /dev, /run): nothing there is one product's.
-bool inSharedTree(const std::string &dir);
+bool inSharedTree(std::string_view dir);
 
 // A directory whose subdirectories are each one product's: /opt and /srv.
-bool isVendorTree(const std::string &dir);
+bool isVendorTree(std::string_view dir);
 
 } // namespace interfaces::detail

@@ -2,26 +2,27 @@
 
 #include "fs_places.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 namespace interfaces::detail {
 
 namespace {
 
 // Words that packaging conventions put around a product's name: the
-// language or add-on family before it (python3-acme, elpa-acme, r-cran-acme)
-// and the part of the product after it (acme-dev, libacme-devel, acme-doc,
-// acme-common), compared as letters and digits (gir1.2 as gir12). They
-// name no product, so a directory is never related to a package through
-// them alone.
+// language or add-on family before it (python3-acme, elpa-acme, r-cran-acme,
+// and open- for a free implementation of a standard: open-iscsi), the part
+// of the product after it (acme-dev, libacme-devel, acme-doc, acme-common)
+// and the role that a package plays in a product split into several
+// (redis-server, nut-client, nvme-cli, dovecot-core, moosefs-master),
+// compared as letters and digits (gir1.2 as gir12). They name no product,
+// so a directory is never related to a package through them alone.
 constexpr std::string_view kFamilyPrefixes[] = {
     "lib",   "python3", "python", "py3",  "pypy3", "ruby",   "node",  "golang",
     "php",   "perl",    "r",      "cran", "bioc",  "elpa",   "emacs", "vim",
-    "fonts", "gir12",   "octave", "lua",  "tcl",   "libghc", "ocaml"};
+    "fonts", "gir12",   "octave", "lua",  "tcl",   "libghc", "ocaml", "open"};
 constexpr std::string_view kPartSuffixes[] = {
     "dev",   "devel", "doc",     "docs",   "dbg",  "dbgsym", "common",  "data",  "bin", "utils",
     "tools", "libs",  "headers", "static", "perl", "java",   "runtime", "ocaml", "cil", "el"};
+constexpr std::string_view kRoleSuffixes[] = {"server", "client", "clients", "cli",
+                                              "core",   "daemon", "master"};
 
 template <std::size_t N> bool isOneOf(const std::string_view (&words)[N], std::string_view w) {
     for (std::string_view word : words)
@@ -46,9 +47,13 @@ std::string withoutVersion(const std::string &s) {
     return s.substr(0, s.find_last_not_of("0123456789") + 1);
 }
 
-// The name without the family words before it and the part words after it
-// ("python3-acme-doc" gives "acme"); the name itself when nothing is left.
-std::string stemOf(std::string_view name) {
+// The name without the family words before it and the part and role words
+// after it ("python3-acme-doc" gives "acme"); the name itself when nothing is
+// left. A package that plays a role in a product (acme-dhcp4-server) also
+// gives the first word, the product's name, unless a family word stands
+// first: its first word then names a namespace (golang-github-...).
+// The words of `name` between "-", as letters and digits.
+std::vector<std::string> wordsOf(std::string_view name) {
     std::vector<std::string> words;
     for (std::size_t start = 0; start <= name.size();) {
         std::size_t end = name.find('-', start);
@@ -57,38 +62,72 @@ std::string stemOf(std::string_view name) {
         words.emplace_back(letters(name.substr(start, end - start)));
         start = end + 1;
     }
+    return words;
+}
+
+std::vector<std::string> stemsOf(std::string_view name) {
+    std::vector<std::string> words = wordsOf(name);
     std::size_t first = 0, last = words.size();
-    while (last - first > 1 && isOneOf(kPartSuffixes, words[last - 1]))
-        --last;
+    bool role = false;
+    for (; last - first > 1; --last)
+        if (isOneOf(kRoleSuffixes, words[last - 1]))
+            role = true;
+        else if (!isOneOf(kPartSuffixes, words[last - 1]))
+            break;
     while (last - first > 1 && isOneOf(kFamilyPrefixes, words[first]))
         ++first;
     std::string stem;
     for (std::size_t i = first; i < last; ++i)
         stem += words[i];
-    return stem;
+    std::vector<std::string> stems{stem};
+    if (role && first == 0)
+        stems.push_back(words[0]);
+    return stems;
 }
 
 // The forms under which a directory may carry the package's name: the name
-// and its stem, with and without a leading "lib" and a trailing version.
+// and its stems, with and without a leading "lib" and a trailing version.
 // Forms shorter than two characters would relate nearly everything and are
 // left out.
 class NameForms {
 public:
     explicit NameForms(std::string_view packageName) {
-        for (const std::string &base : {letters(packageName), stemOf(packageName)})
-            for (const std::string &form :
-                 {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
-                for (const std::string &f : {form, withoutVersion(form)})
-                    if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
-                        forms_.insert(f);
+        std::vector<std::string> bases = stemsOf(packageName);
+        bases.push_back(letters(packageName));
+        for (const std::string &base : bases)
+            addForms(forms_, base);
+        const std::vector<std::string> words = wordsOf(packageName);
+        if (words.size() > 1 && !isOneOf(kFamilyPrefixes, words[0]))
+            addForms(productForms_, words[0]);
     }
 
     // A directory name relates as a whole, without a trailing version
     // (acme-2.0, acme3), or by the words before its version or its first
     // separator (acme-2.0.dist-info, acme_utils, acme-int64).
-    bool relates(std::string_view dirName) const {
+    bool relates(std::string_view dirName) const { return relates(forms_, dirName); }
+
+    // Also when the whole name, or it without a trailing version, is the
+    // first word of the package's name: the product's name in a product split
+    // into packages (acme-fd, acme-api, acme-daemon-system), unless a family
+    // word stands first. A longer name (acme-agent) names another part.
+    bool relatesToProduct(std::string_view dirName) const {
+        if (relates(dirName))
+            return true;
         const std::string whole = letters(dirName);
-        if (forms_.count(whole) || forms_.count(withoutVersion(whole)))
+        return productForms_.count(whole) || productForms_.count(withoutVersion(whole));
+    }
+
+private:
+    static void addForms(std::unordered_set<std::string> &forms, const std::string &base) {
+        for (const std::string &form : {base, base.rfind("lib", 0) == 0 ? base.substr(3) : base})
+            for (const std::string &f : {form, withoutVersion(form)})
+                if (f.size() >= 2 && !isOneOf(kFamilyPrefixes, f))
+                    forms.insert(f);
+    }
+
+    static bool relates(const std::unordered_set<std::string> &forms, std::string_view dirName) {
+        const std::string whole = letters(dirName);
+        if (forms.count(whole) || forms.count(withoutVersion(whole)))
             return true;
         const auto separator = [](char c) { return c == '-' || c == '_' || c == '.' || c == '+'; };
         bool firstWord = true;
@@ -96,7 +135,7 @@ public:
             if (!separator(dirName[i]))
                 continue;
             const bool version = dirName[i + 1] >= '0' && dirName[i + 1] <= '9';
-            if ((firstWord || version) && forms_.count(letters(dirName.substr(0, i))))
+            if ((firstWord || version) && forms.count(letters(dirName.substr(0, i))))
                 return true;
             firstWord = false;
             if (version)
@@ -105,34 +144,38 @@ public:
         return false;
     }
 
-private:
-    std::unordered_set<std::string> forms_;
+    std::unordered_set<std::string> forms_, productForms_;
 };
 
-// Where the walk down to a directory has got: still going, ended without an
-// offer, or ended at the offered directory.
-struct Walk {
-    enum Kind { Going, Ended, Offered } kind;
-    std::string offer;
-};
-
-// A drop-in folder ("conf.d", "sources.d") is where other packages put
-// their files for the program to pick up.
-bool isDropInFolder(std::string_view dir) {
-    const std::string_view name = dir.substr(dir.rfind('/') + 1);
-    return name.size() > 2 && name.substr(name.size() - 2) == ".d";
+// The trees of one instance's private state: its configuration, its state,
+// its logs, its cache and its queues. A folder directly in them that carries
+// the product's name holds that product's own state, whichever of the
+// product's packages ships it; the program, data and header trees
+// (/usr/lib, /usr/share, /usr/include) hold what a family of packages named
+// alike adds to, so there only the package's own name counts.
+bool isStateTree(std::string_view dir) {
+    return dir == "/etc" || dir == "/var/lib" || dir == "/var/log" || dir == "/var/cache" ||
+           dir == "/var/spool";
 }
 
-// Whether the package lays out a drop-in folder below `offer` (a documentation
-// folder holds none that anything reads).
-bool opensDropIn(const std::string &offer, const std::vector<std::string> &dirs) {
-    if (offer.rfind("/usr/share/doc/", 0) == 0)
-        return false;
-    for (const std::string &dir : dirs)
-        if (dir.size() > offer.size() && dir.compare(0, offer.size(), offer) == 0 &&
-            dir[offer.size()] == '/' && isDropInFolder(dir))
-            return true;
-    return false;
+// The directory that the walk down to `dir` offers: the first on the way
+// that is the product's own, unless the walk ends before it; empty when
+// there is none. The walk costs in proportion to the bytes of `dir`.
+std::string_view offerFor(std::string_view dir, const NameForms &forms) {
+    PlaceWalk places;
+    std::string_view offer;
+    forEachName(dir, [&](std::string_view name, std::size_t end) {
+        const std::string_view parent = dir.substr(0, end - name.size() - 1);
+        places.enter(name);
+        if (places.sharedTree() || places.namespaceTree())
+            return false;
+        if (!places.standard() &&
+            (isVendorTree(parent) ||
+             (isStateTree(parent) ? forms.relatesToProduct(name) : forms.relates(name))))
+            offer = dir.substr(0, end);
+        return offer.empty();
+    });
+    return offer;
 }
 
 } // namespace
@@ -145,47 +188,23 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
     std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
     if (dir.empty() || dir == "/")
         return;
-    if (seen_.insert(dir).second)
-        dirs_.push_back(std::move(dir));
+    const auto [at, added] = seen_.insert(std::move(dir));
+    if (added)
+        dirs_.push_back(&*at);
 }
 
+// Each directory is walked on its own from the top: the walks together cost
+// in proportion to the bytes of the package's paths, where keeping the walk
+// of every directory on the way would cost the square of a path's depth.
 std::vector<std::string> SoftdirCollector::directories(std::string_view packageName) const {
     const NameForms forms(packageName);
-    // The walk of a directory continues the walk of its parent, so each
-    // directory is judged once however many entries lie below it.
-    std::unordered_map<std::string, Walk> walks{{"", {Walk::Going, {}}}};
-    std::vector<std::string> pending;
     std::vector<std::string> offers;
-    std::unordered_set<std::string> offered;
-    for (const std::string &dir : dirs_) {
-        std::string at = dir;
-        while (!walks.count(at)) {
-            pending.push_back(at);
-            at = at.substr(0, at.rfind('/'));
-        }
-        for (; !pending.empty(); pending.pop_back()) {
-            const std::string &step = pending.back();
-            const std::size_t cut = step.rfind('/');
-            const std::string parent = step.substr(0, cut);
-            Walk walk = walks.at(parent);
-            if (walk.kind == Walk::Going) {
-                if (isSharedTree(step) || isNamespaceTree(step))
-                    walk.kind = Walk::Ended;
-                else if (!isStandardDirectory(step) &&
-                         (isVendorTree(parent) ||
-                          forms.relates(std::string_view(step).substr(cut + 1))))
-                    walk = {Walk::Offered, step};
-            }
-            walks.emplace(step, std::move(walk));
-        }
-        const Walk &walk = walks.at(dir);
-        if (walk.kind == Walk::Offered && offered.insert(walk.offer).second)
-            offers.push_back(walk.offer);
+    std::unordered_set<std::string_view> offered;
+    for (const std::string *dir : dirs_) {
+        const std::string_view offer = offerFor(*dir, forms);
+        if (!offer.empty() && offered.insert(offer).second)
+            offers.emplace_back(offer);
     }
-    offers.erase(
-        std::remove_if(offers.begin(), offers.end(),
-                       [this](const std::string &offer) { return opensDropIn(offer, dirs_); }),
-        offers.end());
     return offers;
 }
 

@@ -17,7 +17,15 @@ namespace interfaces::detail {
 //   - it sits directly in a vendor tree (/opt/<x>, /srv/<x>), or
 //   - its name relates to the binary package's own name (relatedName):
 //     /etc/<x>, /var/lib/<x>, /var/log/<x>, /usr/lib/<x>, /usr/share/<x>,
-//     /usr/libexec/<x>, /usr/share/doc/<x>, /usr/lib/<triplet>/cmake/<x> ...
+//     /usr/libexec/<x>, /usr/share/doc/<x>, /usr/lib/<triplet>/cmake/<x> ...,
+//     or
+//   - it sits directly in a tree of private state (/etc, /var/lib, /var/log,
+//     /var/cache, /var/spool) and its whole name is the first word of the
+//     package's name, the product's name (bacula-fd, nova-api: /etc/bacula,
+//     /var/lib/nova), unless a family word stands first: a product split
+//     into packages keeps its configuration and state under its own name,
+//     while its program and data trees (/usr/lib/<x>, /usr/share/<x>) are
+//     what packages named alike add to,
 // and it is neither a standard directory nor in a shared tree (fs_places.h).
 // The name of the source package does not count: the other binary packages
 // built from it (nginx-common beside libnginx-mod-*, a -runit add-on beside
@@ -26,14 +34,15 @@ namespace interfaces::detail {
 // The walk passes standard directories and directories that are neither
 // (/usr/share/vim, /usr/lib/<triplet>/cmake, /usr/share/bug); it ends without
 // an offer at a shared tree (/usr/share/man, /usr/lib/systemd, /run ...), at
-// a language's module tree, whose folders are namespaces that any package
-// extends (/usr/share/perl5, /usr/share/php ...), or at the directory's own
+// a language's module tree or a header tree, whose folders are namespaces
+// that any package extends (/usr/share/perl5, /usr/share/php, /usr/include
+// ...), or at the directory's own
 // end. So a directory that other software also fills is never offered on the
 // strength of its place alone: only its name, or a vendor tree, makes it the
 // product's.
-// Last, a directory in which the package lays out a drop-in folder
-// (/etc/<x>/conf.d, /usr/lib/<x>/hooks.d) is not offered: the package opens
-// it for other packages' files. Documentation folders are exempt.
+// A drop-in folder that the product lays out in its own tree
+// (/etc/<x>/conf.d) holds configuration for that product, whoever drops it
+// there, so the tree stays the product's, as reference policies label it.
 //
 // Each directory is offered once, in the order in which the package first
 // names it. A package whose files all lie in standard places, shared trees
@@ -49,8 +58,8 @@ public:
 
 private:
     // Directories that are entries or hold one, in first-seen order.
-    std::vector<std::string> dirs_;
     std::unordered_set<std::string> seen_;
+    std::vector<const std::string *> dirs_; // into seen_
 };
 
 // Whether directory name `dirName` relates to the package. Names are
@@ -58,9 +67,12 @@ private:
 // nor digits ("acme-guard", "Acme_Guard" and "acmeguard" are one name). The
 // package's forms are its name and its stem: the name without the family
 // words packaging conventions put before a product (python3-, ruby-, elpa-,
-// r-cran- ...) and the part words after it (-dev, -common, -doc, -data ...),
-// each also without a leading "lib" and without a trailing version (libacme2
-// gives acme). A family word is never a form of its own: /usr/lib/ruby,
+// r-cran-, open- ...) and the part and role words after it (-dev, -common,
+// -doc, -data, -server, -client, -cli, -core ...), each also without a
+// leading "lib" and without a trailing version (libacme2 gives acme). A
+// package named for its role in a product (acme-dhcp4-server) has the
+// product's name, its first word, as a form too, unless a family word
+// stands first. A family word is never a form of its own: /usr/lib/ruby,
 // /usr/share/octave, /usr/share/python3 are the trees of a whole family of
 // add-on packages, not of the package that is named like the family. The
 // directory name relates when it, or it without a trailing version, or the

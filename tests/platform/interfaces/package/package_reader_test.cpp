@@ -142,11 +142,13 @@ TEST(PackageReader, NamesAreUtf8UnderEveryLocale) {
 
 // The installation directories of a package named acme-guard: nothing in
 // shared trees, and no directory whose name is not the package's (acme,
-// acme-root), except directly in the vendor tree /opt.
+// acme-root), except directly in the vendor tree /opt and in the trees of
+// the product's private state, where the product's name, the first word,
+// counts (/var/lib/acme, not /usr/share/acme).
 TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     const auto map = ravk_get_software_list("deb", fixture("crafted-softdir.deb"));
     ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/var/lib/acme"}));
 }
 
 // Links are data: a hard link is one more name of its (executable) file,

@@ -27,10 +27,12 @@ TEST(InstallationDirectories, RealLayoutsGiveTheStatedOffers) {
     }
 }
 
-// The names a directory may carry: the binary package's own and its stem;
-// family words (python3, ruby, octave ...) and part words (dev, common, doc
-// ...) relate nothing on their own, nor does the name of the source package
-// that other binary packages share (openjpeg2, acme-agent).
+// The names a directory may carry: the binary package's own, its stem and,
+// for a package named for its role in a product, the product's name; family
+// words (python3, ruby, octave ...) and part words (dev, common, doc ...)
+// relate nothing on their own, nor does the name of the source package that
+// other binary packages share (openjpeg2, acme-agent), nor the first word
+// after a family word.
 TEST(InstallationDirectories, RelatedNames) {
     using interfaces::detail::relatedName;
     struct Case {
@@ -48,6 +50,11 @@ TEST(InstallationDirectories, RelatedNames) {
         {"scotch-int64", "libscotch-dev", true},
         {"glib-2.0", "libglib2.0-0", true},
         {"markdown-mode-2.5", "elpa-markdown-mode", true},
+        {"redis", "redis-server", true},
+        {"kea", "kea-dhcp4-server", true},
+        {"nvme", "nvme-cli", true},
+        {"iscsi", "open-iscsi", true},
+        {"github.com", "golang-github-acme-client", false},
         {"openjpeg-2.5", "libopenjp2-7-dev", false},
         {"acme-agent", "acme-agent-runit", false},
         {"acme", "acme-guard", false},

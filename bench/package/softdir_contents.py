@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""Judges the installation directories (softdir_t) that the package reader
+offers by Debian's Contents index, which lists every file of every package of
+the release, so a directory counts as shared when any package of another
+source package fills it, not only one of the packages measured.
+
+  softdir_contents.py sample N SEED
+      the N packages of the sample rule below, ordered by sha256(SEED + name)
+  softdir_contents.py measure NEW.jsonl [--listings CACHE.json]
+      NEW.jsonl is the output of softdir_survey for a set of .deb files
+
+Index files (environment): VANTORIL_CONTENTS, the Contents-amd64.gz and
+Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
+Packages indexes (lz4, as apt keeps them) separated by ":", for each binary
+package's source package and section.
+
+Sample rule: binary packages of sections admin, net, web, httpd, mail and
+database that ship a systemd service unit or an init script (products that
+run as a service), less the packages the rule was tuned on (TUNED sources).
+
+"measure" prints, over the packages:
+- offers, and shared offers: directories below which the index lists a
+  file of a package of another source package;
+- own directories: /etc/X, /var/lib/X, /var/log/X, /usr/lib/X,
+  /usr/share/X or /opt/X that the package ships and that no package of
+  another source package fills, and how many of them are offered.
+"""
+import gzip
+import hashlib
+import json
+import os
+import subprocess
+import sys
+
+from softdir_survey import listing
+
+OWN_ROOTS = ("/etc", "/var/lib", "/var/log", "/usr/lib", "/usr/share", "/opt")
+SECTIONS = {"admin", "net", "web", "httpd", "mail", "database"}
+TUNED = {"redis", "isc-kea", "nut", "nvme-cli", "moosefs", "dovecot", "open-iscsi", "squid",
+         "tomcat10", "yaws", "puppetdb", "ferm", "tuned", "nginx", "dpkg"}
+
+
+def packages_index():
+    """package -> (source, section)"""
+    out = {}
+    for path in os.environ["VANTORIL_PACKAGES"].split(":"):
+        text = subprocess.run(["lz4cat", path], capture_output=True, check=True).stdout
+        for stanza in text.decode("utf-8", "replace").split("\n\n"):
+            fields = {}
+            for line in stanza.splitlines():
+                if line and not line[0].isspace() and ":" in line:
+                    name, _, value = line.partition(":")
+                    fields[name] = value.strip()
+            if "Package" in fields:
+                src = fields.get("Source", fields["Package"]).split(" ")[0]
+                out[fields["Package"]] = (src, fields.get("Section", "").split("/")[-1])
+    return out
+
+
+def contents_lines():
+    """(absolute path, [package ...]) for every file of the index."""
+    for path in os.environ["VANTORIL_CONTENTS"].split(":"):
+        with gzip.open(path, "rt", encoding="utf-8", errors="surrogateescape") as f:
+            for line in f:
+                name, _, pkgs = line.rstrip("\n").rpartition(" ")
+                name = name.rstrip()
+                if name:
+                    yield "/" + name, [p.split("/")[-1] for p in pkgs.split(",")]
+
+
+def sample(count, seed):
+    index = packages_index()
+    services = set()
+    for path, pkgs in contents_lines():
+        if (path.startswith(("/lib/systemd/system/", "/usr/lib/systemd/system/")) and
+                path.endswith(".service")) or path.startswith("/etc/init.d/"):
+            services.update(pkgs)
+    chosen = [p for p, (src, section) in index.items()
+              if section in SECTIONS and p in services and src not in TUNED]
+    chosen.sort(key=lambda p: hashlib.sha256((seed + p).encode()).hexdigest())
+    print("\n".join(chosen[:count]))
+
+
+def own_candidates(listed):
+    """The /etc/X, /var/lib/X ... directories that the package ships."""
+    out = set()
+    for p in listed["dirs"]:
+        for root in OWN_ROOTS:
+            if p.startswith(root + "/"):
+                out.add(root + "/" + p[len(root) + 1:].split("/")[0])
+    return out
+
+
+def measure(jsonl, cache):
+    offered = {}
+    with open(jsonl) as f:
+        for line in f:
+            rec = json.loads(line)
+            offered[rec["file"]] = rec["softdir_t"] or []
+    lists = json.load(open(cache)) if cache and os.path.exists(cache) else {}
+    for deb in offered:
+        if "dirs" not in lists.get(deb, {}):
+            lists[deb] = listing(deb)
+    if cache:
+        json.dump(lists, open(cache, "w"))
+    index = packages_index()
+    source = {deb: index.get(rec["package"], (rec["source"],))[0] for deb, rec in lists.items()}
+    own = {deb: own_candidates(lists[deb]) for deb in offered}
+    wanted = {}
+    for deb in offered:
+        for d in set(offered[deb]) | own[deb]:
+            wanted.setdefault(d, set())
+    for path, pkgs in contents_lines():
+        cut = path.rfind("/")
+        while cut > 0:
+            parent = path[:cut]
+            if parent in wanted:
+                wanted[parent].update(index.get(p, (p,))[0] for p in pkgs)
+            cut = path.rfind("/", 0, cut)
+
+    def others(deb, d):
+        return wanted[d] - {source[deb]}
+
+    pairs = [(deb, d) for deb in sorted(offered) for d in offered[deb]]
+    shared = [(deb, d) for deb, d in pairs if others(deb, d)]
+    owned = [(deb, d) for deb in sorted(offered) for d in sorted(own[deb]) if not others(deb, d)]
+    missed = [(deb, d) for deb, d in owned if d not in offered[deb]]
+    print(f"packages {len(offered)}, offered {len(pairs)}, shared {len(shared)} "
+          f"({100.0 * len(shared) / max(len(pairs), 1):.2f}%)")
+    for deb, d in shared:
+        print(f"  shared: {d}  ({lists[deb]['package']}; also {' '.join(sorted(others(deb, d))[:3])})")
+    print(f"own directories {len(owned)}, offered {len(owned) - len(missed)} "
+          f"({100.0 * (len(owned) - len(missed)) / max(len(owned), 1):.1f}%)")
+    for deb, d in missed:
+        print(f"  missed: {d}  ({lists[deb]['package']})")
+
+
+def main():
+    args = sys.argv[1:]
+    if args[:1] == ["sample"]:
+        sample(int(args[1]), args[2])
+    elif args[:1] == ["measure"]:
+        cache = args[args.index("--listings") + 1] if "--listings" in args else None
+        measure(args[1], cache)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
