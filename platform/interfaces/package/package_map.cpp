@@ -24,7 +24,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
         return;
-    if (!listed_.insert(path).second)
+    if (listed_.count(path) != 0)
         return;
     softdirs_.note(path, kind == EntryKind::Directory);
     if (kind == EntryKind::Regular) {
@@ -35,6 +35,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
             noexecFiles_.push_back(path);
     }
     allFiles_.push_back(std::move(path));
+    listed_.insert(allFiles_.back().get_ref<const std::string &>());
 }
 
 // The eight keys of the package map:
