@@ -4,8 +4,9 @@ offers by Debian's Contents index, which lists every file of every package of
 the release, so a directory counts as shared when any package of another
 source package fills it, not only one of the packages measured.
 
-  softdir_contents.py sample N SEED
-      the N packages of the sample rule below, ordered by sha256(SEED + name)
+  softdir_contents.py draw N SALT
+      the first N packages that the drawing rule below admits, ordered by
+      sha256(SALT + name)
   softdir_contents.py measure NEW.jsonl [--listings CACHE.json]
       NEW.jsonl is the output of softdir_survey for a set of .deb files
 
@@ -14,7 +15,7 @@ Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
 Packages indexes (lz4, as apt keeps them) separated by ":", for each binary
 package's source package and section.
 
-Sample rule: binary packages of sections admin, net, web, httpd, mail and
+Drawing rule: binary packages of sections admin, net, web, httpd, mail and
 database that ship a systemd service unit or an init script (products that
 run as a service), less the packages the rule was tuned on (TUNED sources).
 
@@ -68,7 +69,7 @@ def contents_lines():
                     yield "/" + name, [p.split("/")[-1] for p in pkgs.split(",")]
 
 
-def sample(count, seed):
+def draw(count, salt):
     index = packages_index()
     services = set()
     for path, pkgs in contents_lines():
@@ -77,7 +78,7 @@ def sample(count, seed):
             services.update(pkgs)
     chosen = [p for p, (src, section) in index.items()
               if section in SECTIONS and p in services and src not in TUNED]
-    chosen.sort(key=lambda p: hashlib.sha256((seed + p).encode()).hexdigest())
+    chosen.sort(key=lambda p: hashlib.sha256((salt + p).encode()).hexdigest())
     print("\n".join(chosen[:count]))
 
 
@@ -137,8 +138,8 @@ def measure(jsonl, cache):
 
 def main():
     args = sys.argv[1:]
-    if args[:1] == ["sample"]:
-        sample(int(args[1]), args[2])
+    if args[:1] == ["draw"]:
+        draw(int(args[1]), args[2])
     elif args[:1] == ["measure"]:
         cache = args[args.index("--listings") + 1] if "--listings" in args else None
         measure(args[1], cache)
