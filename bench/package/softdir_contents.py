@@ -4,11 +4,17 @@ offers by Debian's Contents index, which lists every file of every package of
 the release, so a directory counts as shared when any package of another
 source package fills it, not only one of the packages measured.
 
-  softdir_contents.py draw N SALT
+  softdir_contents.py draw N SALT [--leave-out LIST ...]
       the first N packages that the drawing rule below admits, ordered by
-      sha256(SALT + name)
-  softdir_contents.py measure NEW.jsonl [--listings CACHE.json]
-      NEW.jsonl is the output of softdir_survey for a set of .deb files
+      sha256(SALT + name); LIST files (one package a line) name earlier
+      samples, whose source packages are left out as a whole
+  softdir_contents.py measure NEW.jsonl [--listings CACHE.json] [--with-dirs LISTINGS.json ...]
+      NEW.jsonl is the output of softdir_survey for a set of .deb files;
+      --with-dirs adds the entries of the listings of other packages read
+      (CACHE.json files of other runs): the Contents index lists files
+      only, so a folder that other sources' packages ship empty
+      (/var/log/runit/<service>, /var/lib/prometheus/<exporter>) looks
+      unfilled without them
 
 Index files (environment): VANTORIL_CONTENTS, the Contents-amd64.gz and
 Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
@@ -69,15 +75,19 @@ def contents_lines():
                     yield "/" + name, [p.split("/")[-1] for p in pkgs.split(",")]
 
 
-def draw(count, salt):
+def draw(count, salt, earlier):
     index = packages_index()
+    left_out = set(TUNED)
+    for name in earlier:
+        with open(name) as f:
+            left_out.update(index[p][0] for p in f.read().split() if p in index)
     services = set()
     for path, pkgs in contents_lines():
         if (path.startswith(("/lib/systemd/system/", "/usr/lib/systemd/system/")) and
                 path.endswith(".service")) or path.startswith("/etc/init.d/"):
             services.update(pkgs)
     chosen = [p for p, (src, section) in index.items()
-              if section in SECTIONS and p in services and src not in TUNED]
+              if section in SECTIONS and p in services and src not in left_out]
     chosen.sort(key=lambda p: hashlib.sha256((salt + p).encode()).hexdigest())
     print("\n".join(chosen[:count]))
 
@@ -92,7 +102,7 @@ def own_candidates(listed):
     return out
 
 
-def measure(jsonl, cache):
+def measure(jsonl, cache, more):
     offered = {}
     with open(jsonl) as f:
         for line in f:
@@ -118,6 +128,16 @@ def measure(jsonl, cache):
             if parent in wanted:
                 wanted[parent].update(index.get(p, (p,))[0] for p in pkgs)
             cut = path.rfind("/", 0, cut)
+    for name in more:
+        for rec in json.load(open(name)).values():
+            src = index.get(rec["package"], (rec["source"] or rec["package"],))[0]
+            for path in rec["paths"]:
+                path = "/" + path.lstrip("/")
+                cut = path.rfind("/")
+                while cut > 0:
+                    if path[:cut] in wanted:
+                        wanted[path[:cut]].add(src)
+                    cut = path.rfind("/", 0, cut)
 
     def others(deb, d):
         return wanted[d] - {source[deb]}
@@ -139,10 +159,11 @@ def measure(jsonl, cache):
 def main():
     args = sys.argv[1:]
     if args[:1] == ["draw"]:
-        draw(int(args[1]), args[2])
+        draw(int(args[1]), args[2], args[args.index("--leave-out") + 1:] if "--leave-out" in args else [])
     elif args[:1] == ["measure"]:
         cache = args[args.index("--listings") + 1] if "--listings" in args else None
-        measure(args[1], cache)
+        more = args[args.index("--with-dirs") + 1:] if "--with-dirs" in args else []
+        measure(args[1], cache, [m for m in more if not m.startswith("--")])
     else:
         sys.exit(__doc__)
 

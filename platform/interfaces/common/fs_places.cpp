@@ -125,8 +125,8 @@ constexpr const char *kStandardDirectories[] = {
 };
 
 // Places where packages register files with the system (manual pages,
-// translations, icons, desktop entries, service units, completions, build-id
-// links), and the trees of the kernel and of the running system; nothing
+// translations, icons, desktop entries, service units, security profiles,
+// completions, build-id links), and the trees of the kernel and of the running system; nothing
 // below them belongs to one package alone.
 constexpr const char *kSharedTrees[] = {
     "/proc",
@@ -165,6 +165,8 @@ constexpr const char *kSharedTrees[] = {
     "/usr/lib/sysusers.d",
     "/usr/lib/sysctl.d",
     "/usr/lib/modules-load.d",
+    "/usr/lib/modprobe.d",
+    "/lib/modprobe.d",
     "/lib/modules",
     "/usr/lib/modules",
     "/usr/lib/debug",
@@ -174,6 +176,7 @@ constexpr const char *kSharedTrees[] = {
     "/usr/lib64/pkgconfig",
     "/etc/dbus-1",
     "/etc/polkit-1",
+    "/etc/apparmor.d",
 };
 
 // The module trees of languages whose packages share one namespace: each

@@ -56,7 +56,9 @@ ControlFields parseControl(std::string_view text) {
                 throw PackageRefused("Version is given twice");
             haveVersion = true;
             fields.version = value;
-        } else if (sameName(name, "Description"))
+        } else if (sameName(name, "Source"))
+            fields.source = value.substr(0, value.find(' '));
+        else if (sameName(name, "Description"))
             fields.description = value;
     }
     if (!havePackage || !haveVersion)

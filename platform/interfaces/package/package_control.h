@@ -10,6 +10,7 @@ struct ControlFields {
     std::string package;
     std::string version;     // as written, epoch included
     std::string description; // first line (the synopsis)
+    std::string source;
 };
 
 // Reads the first paragraph of a control file ("Field: value" lines, with

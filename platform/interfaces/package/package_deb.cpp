@@ -177,9 +177,9 @@ PackageIdentity identityOf(const ControlFields &control) {
         version.erase(0, colon + 1);
     }
     const std::size_t dash = version.rfind('-');
-    return PackageIdentity{control.package, version,
-                           dash == std::string::npos ? version : version.substr(0, dash),
-                           control.description};
+    return PackageIdentity{
+        control.package, version, dash == std::string::npos ? version : version.substr(0, dash),
+        control.description, control.source.empty() ? control.package : control.source};
 }
 
 // Which tar member a member name stands for, with its compression: no

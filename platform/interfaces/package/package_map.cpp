@@ -47,7 +47,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
 //   links, device nodes), absolute, in package order, without the root.
 // - soft_noexec_file: regular files without any execute bit.
 // - softdir_t: the package's own installation directories, by the rule of
-//   SoftdirCollector (package_softdir.h), judged by the package name.
+//   SoftdirCollector (package_softdir.h), judged by the package's names.
 // - secsoft: the package's one-line summary (Debian: first line of
 //   Description; rpm: Summary) as summaryLine gives it, "" when it has none.
 //   It names the product in the generation log and travels with the request.
@@ -65,7 +65,7 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     ravk::Value map = ravk::Value::object();
     map["soft_exec_file"] = std::move(execFiles_);
     map["soft_exec_name"] = std::move(execNames_);
-    map["softdir_t"] = softdirs_.directories(id.name);
+    map["softdir_t"] = softdirs_.directories(id.name, id.source);
     map["soft_all_file"] = std::move(allFiles_);
     map["soft_noexec_file"] = std::move(noexecFiles_);
     map["secsoft"] = summaryLine(id.summary);

@@ -34,6 +34,7 @@ struct PackageIdentity {
     std::string packageVersion;  // version with Debian revision or rpm release
     std::string softwareVersion; // upstream version alone
     std::string summary;         // one-line description
+    std::string source;          // source package name, "" when not stated
 };
 
 class PackageMapBuilder {

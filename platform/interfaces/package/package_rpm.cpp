@@ -104,6 +104,19 @@ std::string stringTag(Header h, rpmTagVal tag) {
     return s ? s : "";
 }
 
+// The name of the source package from the source rpm's file name
+// (acme-1.0-1.el9.src.rpm gives acme); "" when it is not of that form.
+std::string sourceName(const std::string &sourceRpm) {
+    std::string name = sourceRpm;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t dash = name.rfind('-');
+        if (dash == std::string::npos || dash == 0)
+            return "";
+        name.resize(dash);
+    }
+    return name;
+}
+
 // The package's entries from the compressed file list (directory names,
 // base names with their directory index, file modes).
 void addFiles(Header h, PackageMapBuilder &builder) {
@@ -183,7 +196,8 @@ ravk::Value readRpmPackage(const std::string &path) {
     if (release.empty())
         throw PackageRefused("the rpm header states no release");
     return builder.finish({stringTag(header.get(), RPMTAG_NAME), version + "-" + release, version,
-                           stringTag(header.get(), RPMTAG_SUMMARY)});
+                           stringTag(header.get(), RPMTAG_SUMMARY),
+                           sourceName(stringTag(header.get(), RPMTAG_SOURCERPM))});
 }
 
 } // namespace interfaces::detail

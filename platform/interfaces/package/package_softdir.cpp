@@ -47,11 +47,6 @@ std::string withoutVersion(const std::string &s) {
     return s.substr(0, s.find_last_not_of("0123456789") + 1);
 }
 
-// The name without the family words before it and the part and role words
-// after it ("python3-acme-doc" gives "acme"); the name itself when nothing is
-// left. A package that plays a role in a product (acme-dhcp4-server) also
-// gives the first word, the product's name, unless a family word stands
-// first: its first word then names a namespace (golang-github-...).
 // The words of `name` between "-", as letters and digits.
 std::vector<std::string> wordsOf(std::string_view name) {
     std::vector<std::string> words;
@@ -65,6 +60,11 @@ std::vector<std::string> wordsOf(std::string_view name) {
     return words;
 }
 
+// The name without the family words before it and the part and role words
+// after it ("python3-acme-doc" gives "acme"); the name itself when nothing is
+// left. A package that plays a role in a product (acme-dhcp4-server) also
+// gives the first word, the product's name, unless a family word stands
+// first: its first word then names a namespace (golang-github-...).
 std::vector<std::string> stemsOf(std::string_view name) {
     std::vector<std::string> words = wordsOf(name);
     std::size_t first = 0, last = words.size();
@@ -85,20 +85,37 @@ std::vector<std::string> stemsOf(std::string_view name) {
     return stems;
 }
 
-// The forms under which a directory may carry the package's name: the name
-// and its stems, with and without a leading "lib" and a trailing version.
-// Forms shorter than two characters would relate nearly everything and are
-// left out.
+// The forms under which a directory may carry one of the product's names:
+// the package's name and its stems, and for a package that installs a
+// service its source package's stems and its services' names, each with
+// and without a leading "lib" and a trailing version. Forms shorter than
+// two characters would relate nearly everything and are left out.
 class NameForms {
 public:
-    explicit NameForms(std::string_view packageName) {
+    explicit NameForms(std::string_view packageName, std::string_view sourceName = {},
+                       const std::vector<std::string> &services = {}) {
         std::vector<std::string> bases = stemsOf(packageName);
         bases.push_back(letters(packageName));
         for (const std::string &base : bases)
             addForms(forms_, base);
+        // The product's name in a product split into packages: the first
+        // words of the package's name that begin with its source's name
+        // (acme-proxy-pgsql from acme: acme, acme-proxy). A package named
+        // after another product (acme-browsed from acme-filters) gets none.
         const std::vector<std::string> words = wordsOf(packageName);
-        if (words.size() > 1 && !isOneOf(kFamilyPrefixes, words[0]))
-            addForms(productForms_, words[0]);
+        const std::string source = withoutVersion(letters(sourceName));
+        if (!source.empty() && !isOneOf(kFamilyPrefixes, words[0])) {
+            std::string product;
+            for (std::size_t i = 0; i + 1 < words.size(); ++i)
+                if ((product += words[i]).rfind(source, 0) == 0)
+                    addForms(productForms_, product);
+        }
+        if (services.empty())
+            return;
+        for (const std::string &base : stemsOf(sourceName))
+            addForms(forms_, base);
+        for (const std::string &service : services)
+            addForms(forms_, letters(service));
     }
 
     // A directory name relates as a whole, without a trailing version
@@ -107,9 +124,9 @@ public:
     bool relates(std::string_view dirName) const { return relates(forms_, dirName); }
 
     // Also when the whole name, or it without a trailing version, is the
-    // first word of the package's name: the product's name in a product split
-    // into packages (acme-fd, acme-api, acme-daemon-system), unless a family
-    // word stands first. A longer name (acme-agent) names another part.
+    // product's name as the first words of the package's name give it
+    // (acme-fd, acme-api, acme-proxy-pgsql), unless a family word stands
+    // first.
     bool relatesToProduct(std::string_view dirName) const {
         if (relates(dirName))
             return true;
@@ -178,6 +195,39 @@ std::string_view offerFor(std::string_view dir, const NameForms &forms) {
     return offer;
 }
 
+// The folders where a package installs its services: systemd's service
+// units, named "<name>.service" or "<name>@.service", and init scripts and
+// runit service folders, named as the service.
+struct ServiceFolder {
+    std::string_view dir;
+    bool units;
+};
+constexpr ServiceFolder kServiceFolders[] = {{"/lib/systemd/system/", true},
+                                             {"/usr/lib/systemd/system/", true},
+                                             {"/etc/init.d/", false},
+                                             {"/etc/rc.d/init.d/", false},
+                                             {"/etc/sv/", false}};
+
+// The name of the service that `path` installs; empty when it installs none.
+std::string_view serviceName(std::string_view path) {
+    for (const ServiceFolder &folder : kServiceFolders) {
+        if (path.size() <= folder.dir.size() || path.substr(0, folder.dir.size()) != folder.dir ||
+            path.find('/', folder.dir.size()) != std::string_view::npos)
+            continue;
+        std::string_view name = path.substr(folder.dir.size());
+        if (!folder.units)
+            return name;
+        constexpr std::string_view unit = ".service";
+        if (name.size() <= unit.size() || name.substr(name.size() - unit.size()) != unit)
+            return {};
+        name.remove_suffix(unit.size());
+        if (name.back() == '@')
+            name.remove_suffix(1);
+        return name;
+    }
+    return {};
+}
+
 } // namespace
 
 bool relatedName(std::string_view dirName, std::string_view packageName) {
@@ -185,6 +235,8 @@ bool relatedName(std::string_view dirName, std::string_view packageName) {
 }
 
 void SoftdirCollector::note(const std::string &path, bool isDirectory) {
+    if (const std::string_view service = serviceName(path); !service.empty())
+        services_.emplace_back(service);
     std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
     if (dir.empty() || dir == "/")
         return;
@@ -196,8 +248,9 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
 // Each directory is walked on its own from the top: the walks together cost
 // in proportion to the bytes of the package's paths, where keeping the walk
 // of every directory on the way would cost the square of a path's depth.
-std::vector<std::string> SoftdirCollector::directories(std::string_view packageName) const {
-    const NameForms forms(packageName);
+std::vector<std::string> SoftdirCollector::directories(std::string_view packageName,
+                                                       std::string_view sourceName) const {
+    const NameForms forms(packageName, sourceName, services_);
     std::vector<std::string> offers;
     std::unordered_set<std::string_view> offered;
     for (const std::string *dir : dirs_) {

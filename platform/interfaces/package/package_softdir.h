@@ -15,22 +15,30 @@ namespace interfaces::detail {
 // product's own is offered, and the walk stops there. A directory is the
 // product's own when
 //   - it sits directly in a vendor tree (/opt/<x>, /srv/<x>), or
-//   - its name relates to the binary package's own name (relatedName):
-//     /etc/<x>, /var/lib/<x>, /var/log/<x>, /usr/lib/<x>, /usr/share/<x>,
-//     /usr/libexec/<x>, /usr/share/doc/<x>, /usr/lib/<triplet>/cmake/<x> ...,
-//     or
+//   - its name relates to one of the names the product goes by
+//     (NameForms): /etc/<x>, /var/lib/<x>, /var/log/<x>, /usr/lib/<x>,
+//     /usr/share/<x>, /usr/libexec/<x>, /usr/share/doc/<x>,
+//     /usr/lib/<triplet>/cmake/<x> ..., or
 //   - it sits directly in a tree of private state (/etc, /var/lib, /var/log,
-//     /var/cache, /var/spool) and its whole name is the first word of the
-//     package's name, the product's name (bacula-fd, nova-api: /etc/bacula,
-//     /var/lib/nova), unless a family word stands first: a product split
-//     into packages keeps its configuration and state under its own name,
-//     while its program and data trees (/usr/lib/<x>, /usr/share/<x>) are
-//     what packages named alike add to,
+//     /var/cache, /var/spool) and its whole name is the product's name as
+//     the first words of the package's name give it when they begin with
+//     its source package's name (bacula-fd from bacula, zabbix-proxy-pgsql
+//     from zabbix: /etc/bacula, /var/log/zabbix-proxy; not cups-browsed
+//     from cups-filters: /etc/cups), unless a family word stands first: a
+//     product split into packages keeps its
+//     configuration and state under its own name, while its program and
+//     data trees (/usr/lib/<x>, /usr/share/<x>) are what packages named
+//     alike add to,
 // and it is neither a standard directory nor in a shared tree (fs_places.h).
-// The name of the source package does not count: the other binary packages
-// built from it (nginx-common beside libnginx-mod-*, a -runit add-on beside
-// its daemon) fill the directories named after it, so each owns only what
-// carries its own name.
+// The names a product goes by are the binary package's own name and, for a
+// package that installs a service (a systemd service unit, an init script
+// or a runit service), the names under which that service runs on the
+// system: the source package it is built from (bacula of bacula-fd,
+// tinyssh of tinysshd) and its services (mysql.service of mariadb-server,
+// srp_daemon.service of srptools). A package that runs no service (a library, a
+// client, an add-on) goes by its own name alone: the directories named after
+// its source are those of the product it serves or belongs to, which other
+// software extends (postgresql, qemu, gcc).
 // The walk passes standard directories and directories that are neither
 // (/usr/share/vim, /usr/lib/<triplet>/cmake, /usr/share/bug); it ends without
 // an offer at a shared tree (/usr/share/man, /usr/lib/systemd, /run ...), at
@@ -53,13 +61,17 @@ public:
     // entry itself is a directory.
     void note(const std::string &path, bool isDirectory);
 
-    // The offers for the binary package named `packageName`.
-    std::vector<std::string> directories(std::string_view packageName) const;
+    // The offers for the binary package named `packageName`, built from the
+    // source package `sourceName` ("" when the package does not say).
+    std::vector<std::string> directories(std::string_view packageName,
+                                         std::string_view sourceName) const;
 
 private:
     // Directories that are entries or hold one, in first-seen order.
     std::unordered_set<std::string> seen_;
     std::vector<const std::string *> dirs_; // into seen_
+    // The names of the services the package installs.
+    std::vector<std::string> services_;
 };
 
 // Whether directory name `dirName` relates to the package. Names are

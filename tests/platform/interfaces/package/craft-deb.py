@@ -43,8 +43,9 @@ def ar(members):
     return b"".join(out)
 
 
-def control(package=b"acme-guard", version=b"2.5.1-3"):
-    text = b"Package: " + package + b"\nVersion: " + version + b"\nDescription: crafted\n"
+def control(package=b"acme-guard", version=b"2.5.1-3", source=None):
+    text = b"Package: " + package + (b"\nSource: " + source if source else b"") + \
+        b"\nVersion: " + version + b"\nDescription: crafted\n"
     return tar([("./", None), ("./control", text)])
 
 
@@ -73,10 +74,10 @@ deb("crafted-repeats", standard(data=tar(DATA + [
     ("./opt/acme/run", b"y", 0o644), ("./opt/acme/", None), ("./opt/acme/run", b"z"),
 ])))
 # Files only, no directory entries: the directories come from the paths.
-deb("crafted-softdir", standard(data=tar([
+deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar([
     ("./usr/share/locale/de/LC_MESSAGES/acme.mo", b"x"),
     ("./usr/share/icons/hicolor/48x48/apps/acme.png", b"x"),
-    ("./usr/lib/systemd/system/acme.service", b"x"),
+    ("./usr/lib/systemd/system/acme.timer", b"x"),
     ("./usr/lib/python3/dist-packages/acme/__init__.py", b"x"),
     ("./usr/lib/x86_64-linux-gnu/acme/plugin.so", b"x"),
     ("./usr/lib/x86_64-linux-gnu/libacme.so.1", b"x"),

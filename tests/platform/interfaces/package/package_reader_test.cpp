@@ -140,11 +140,12 @@ TEST(PackageReader, NamesAreUtf8UnderEveryLocale) {
     std::setlocale(LC_ALL, "C");
 }
 
-// The installation directories of a package named acme-guard: nothing in
-// shared trees, and no directory whose name is not the package's (acme,
-// acme-root), except directly in the vendor tree /opt and in the trees of
-// the product's private state, where the product's name, the first word,
-// counts (/var/lib/acme, not /usr/share/acme).
+// The installation directories of a package named acme-guard, built from
+// the source acme, that runs no service: nothing in shared trees, and no
+// directory whose name is not the package's (acme, acme-root), except
+// directly in the vendor tree /opt and in the trees of the product's
+// private state, where the product's name, the first word, counts
+// (/var/lib/acme, not /usr/share/acme).
 TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     const auto map = ravk_get_software_list("deb", fixture("crafted-softdir.deb"));
     ASSERT_TRUE(map);
