@@ -185,7 +185,8 @@ constexpr const char *kSharedTrees[] = {
 // nothing about whose it is. The header trees are namespaces too: a header
 // folder (/usr/include/fmt, /usr/include/boost) is where other packages add
 // their headers to the library's, and a product's module has no need to
-// label the headers it is built from.
+// label the headers it is built from. So is the network configuration tree,
+// whose hook folders every package extends (/etc/network/if-up.d).
 constexpr const char *kNamespaceTrees[] = {
     "/usr/include",
     "/usr/local/include",
@@ -196,6 +197,7 @@ constexpr const char *kNamespaceTrees[] = {
     "/usr/lib/ruby/vendor_ruby",
     "/usr/share/rubygems-integration",
     "/usr/share/cargo/registry",
+    "/etc/network",
 };
 
 enum class Kind { Standard, Shared, Namespace };

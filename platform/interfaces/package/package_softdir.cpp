@@ -87,8 +87,9 @@ std::vector<std::string> stemsOf(std::string_view name) {
 
 // The forms under which a directory may carry one of the product's names:
 // the package's name and its stems, and for a package that installs a
-// service its source package's stems and its services' names, each with
-// and without a leading "lib" and a trailing version. Forms shorter than
+// service its source package's stems and its services' names, with and
+// without a daemon's "d", each with and without a leading "lib" and a
+// trailing version. Forms shorter than
 // two characters would relate nearly everything and are left out.
 class NameForms {
 public:
@@ -112,10 +113,24 @@ public:
         }
         if (services.empty())
             return;
-        for (const std::string &base : stemsOf(sourceName))
-            addForms(forms_, base);
+        // A service runs under its source's name, under the product's name
+        // that a vendor's or project's name puts first (acme-widget gives
+        // widget) and under its services' names; a daemon's name is the
+        // product's with a "d" (acmed, acme), either way round.
+        std::vector<std::string> names = stemsOf(sourceName);
+        const std::vector<std::string> sourceWords = wordsOf(sourceName);
+        if (sourceWords.size() > 1 && !isOneOf(kPartSuffixes, sourceWords.back()) &&
+            !isOneOf(kRoleSuffixes, sourceWords.back()))
+            names.push_back(sourceWords.back());
         for (const std::string &service : services)
-            addForms(forms_, letters(service));
+            names.push_back(letters(service));
+        names.insert(names.end(), bases.begin(), bases.end());
+        for (const std::string &name : names) {
+            addForms(forms_, name);
+            if (name.size() > 2 && name.back() == 'd')
+                addForms(forms_, name.substr(0, name.size() - 1));
+        }
+        daemon_ = true;
     }
 
     // A directory name relates as a whole, without a trailing version
@@ -142,9 +157,11 @@ private:
                     forms.insert(f);
     }
 
-    static bool relates(const std::unordered_set<std::string> &forms, std::string_view dirName) {
+    bool relates(const std::unordered_set<std::string> &forms, std::string_view dirName) const {
         const std::string whole = letters(dirName);
-        if (forms.count(whole) || forms.count(withoutVersion(whole)))
+        if (forms.count(whole) || forms.count(withoutVersion(whole)) ||
+            (daemon_ && whole.size() > 2 && whole.back() == 'd' &&
+             forms.count(whole.substr(0, whole.size() - 1))))
             return true;
         const auto separator = [](char c) { return c == '-' || c == '_' || c == '.' || c == '+'; };
         bool firstWord = true;
@@ -162,6 +179,7 @@ private:
     }
 
     std::unordered_set<std::string> forms_, productForms_;
+    bool daemon_ = false; // a daemon's "d" may end a directory's name
 };
 
 // The trees of one instance's private state: its configuration, its state,
