@@ -13,6 +13,8 @@
 #                      walk goes down every level: just under the 32 MiB
 #   worst-deepdirs.deb 250,000 directories of 63 levels (133-byte paths)
 #                      under /usr: 16 million levels to walk
+#   worst-services.deb 250,000 init scripts with 121-byte names, each giving
+#                      the installation-directory rule names to relate
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
 #
@@ -130,7 +132,8 @@ xlsx("cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.
                                               for _ in range(5000000)) + "</row>")
 PY
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
-   -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb ]] && exit 0
+   -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb &&
+   -f worst-services.deb ]] && exit 0
 
 /usr/bin/python3 - <<'PY'
 import io, tarfile, zlib
@@ -163,6 +166,7 @@ deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in r
 deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755)
 deb("worst-levels.deb", (f"./usr{'/x' * 2040}/{i:05d}/" for i in range(8000)), 0o755)
 deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n)), 0o755)
+deb("worst-services.deb", (f"./etc/init.d/lib{'s' * 111}{i:06d}d" for i in range(n)), 0o755)
 PY
 /usr/bin/python3 "$craft_rpm" worst-refused.rpm 250000 4000
 /usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 126

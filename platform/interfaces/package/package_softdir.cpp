@@ -226,6 +226,11 @@ constexpr ServiceFolder kServiceFolders[] = {{"/lib/systemd/system/", true},
                                              {"/etc/rc.d/init.d/", false},
                                              {"/etc/sv/", false}};
 
+// The most services whose names count. Real packages install a few, systemd
+// itself some 150; the names of a crafted package's 250,000 services would
+// take as much memory again as its whole listing.
+constexpr std::size_t kMaxServiceNames = 1024;
+
 // The name of the service that `path` installs; empty when it installs none.
 std::string_view serviceName(std::string_view path) {
     for (const ServiceFolder &folder : kServiceFolders) {
@@ -253,7 +258,8 @@ bool relatedName(std::string_view dirName, std::string_view packageName) {
 }
 
 void SoftdirCollector::note(const std::string &path, bool isDirectory) {
-    if (const std::string_view service = serviceName(path); !service.empty())
+    if (const std::string_view service = serviceName(path);
+        !service.empty() && services_.size() < kMaxServiceNames)
         services_.emplace_back(service);
     std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
     if (dir.empty() || dir == "/")
