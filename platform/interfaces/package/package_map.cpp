@@ -112,6 +112,10 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     requireAcceptable("the package version", id.packageVersion);
     requireAcceptable("the upstream version", id.softwareVersion);
     ravk::Value map = ravk::Value::object();
+    // The object keeps its pairs in a vector, and a pair with a const key
+    // is copied, not moved, when the vector grows: room for all eight keys
+    // first, or the lists already in it would be copied path by path.
+    map.get_ref<ravk::Value::object_t &>().reserve(8);
     map["soft_exec_file"] = std::move(execFiles_);
     map["soft_exec_name"] = std::move(execNames_);
     map["softdir_t"] = softdirs_.directories(id.name);
