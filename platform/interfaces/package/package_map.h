@@ -66,8 +66,8 @@ private:
         std::uint32_t place;
     };
 
-    // Whether `path` is listed already; if not, it is taken as the next
-    // entry of allFiles_.
+    // Whether `path` is listed already; if not, its slot is taken for the
+    // place the caller lists it at next, the end of allFiles_.
     bool listedBefore(const std::string &path);
     void resizeListed(std::size_t slots);
 
