@@ -3,6 +3,9 @@
 #include "package_refusal.h"
 #include "package_text.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace interfaces::detail {
 
 namespace {
@@ -12,6 +15,15 @@ void requireAcceptable(const char *what, const std::string &field) {
         throw PackageRefused(std::string(what) + " " + quote(field) +
                              " is not 1 to 255 bytes of UTF-8 without '/', '..', blanks"
                              " and control characters");
+}
+
+// Slots for `count` listed paths: a power of two, at most three quarters
+// full, so that a probe soon meets a free slot.
+std::size_t slotsFor(std::size_t count) {
+    std::size_t slots = 1024;
+    while (count * 4 > slots * 3)
+        slots *= 2;
+    return slots;
 }
 
 } // namespace
@@ -24,7 +36,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
         return;
-    if (listed_.count(path) != 0)
+    if (listedBefore(path))
         return;
     softdirs_.note(path, kind == EntryKind::Directory);
     if (kind == EntryKind::Regular) {
@@ -35,7 +47,44 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
             noexecFiles_.push_back(path);
     }
     allFiles_.push_back(std::move(path));
-    listed_.insert(allFiles_.back().get_ref<const std::string &>());
+}
+
+void PackageMapBuilder::expect(std::size_t count) {
+    count = std::min(count, kMaxPackageEntries);
+    allFiles_.get_ref<ravk::Value::array_t &>().reserve(count);
+    if (count * 4 > listed_.size() * 3)
+        resizeListed(slotsFor(count));
+}
+
+bool PackageMapBuilder::listedBefore(const std::string &path) {
+    const std::size_t listed = allFiles_.size();
+    if ((listed + 1) * 4 > listed_.size() * 3)
+        resizeListed(slotsFor(listed + 1));
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
+    const std::size_t mask = listed_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        ListedSlot &slot = listed_[i];
+        if (slot.place == 0) {
+            slot = {hash, static_cast<std::uint32_t>(listed + 1)};
+            return false;
+        }
+        if (slot.hash == hash && allFiles_[slot.place - 1].get_ref<const std::string &>() == path)
+            return true;
+    }
+}
+
+void PackageMapBuilder::resizeListed(std::size_t slots) {
+    std::vector<ListedSlot> old(slots, ListedSlot{0, 0});
+    old.swap(listed_);
+    const std::size_t mask = slots - 1;
+    for (const ListedSlot &slot : old) {
+        if (slot.place == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (listed_[i].place != 0)
+            i = (i + 1) & mask;
+        listed_[i] = slot;
+    }
 }
 
 // The eight keys of the package map:
@@ -63,6 +112,10 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     requireAcceptable("the package version", id.packageVersion);
     requireAcceptable("the upstream version", id.softwareVersion);
     ravk::Value map = ravk::Value::object();
+    // The object keeps its pairs in a vector, and a pair with a const key
+    // is copied, not moved, when the vector grows: room for all eight keys
+    // first, or the lists already in it would be copied path by path.
+    map.get_ref<ravk::Value::object_t &>().reserve(8);
     map["soft_exec_file"] = std::move(execFiles_);
     map["soft_exec_name"] = std::move(execNames_);
     map["softdir_t"] = softdirs_.directories(id.name, id.source);

@@ -6,9 +6,10 @@
 #include <ravk/values.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace interfaces::detail {
 
@@ -49,17 +50,31 @@ public:
     // more than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
 
+    // Makes room for `count` entries when the package states how many it
+    // holds, so that the listing is not moved as it grows.
+    void expect(std::size_t count);
+
     // The map; throws PackageRefused when the name or a version is not
     // acceptable (acceptablePackageField).
     ravk::Value finish(const PackageIdentity &id);
 
 private:
+    // One slot per listed path: the low bits of its hash and its place in
+    // allFiles_ plus one (0: free). Nothing is allocated per path: a set of
+    // the paths made reading an .rpm of 20,000 files a sixth slower.
+    struct ListedSlot {
+        std::uint32_t hash;
+        std::uint32_t place;
+    };
+
+    // Whether `path` is listed already; if not, its slot is taken for the
+    // place the caller lists it at next, the end of allFiles_.
+    bool listedBefore(const std::string &path);
+    void resizeListed(std::size_t slots);
+
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
-    // Views of the listed paths: a JSON string keeps its text in one place
-    // while the array around it grows, and a copy of every path would cost
-    // a third of the reading time of a package of many small files.
-    std::unordered_set<std::string_view> listed_;
+    std::vector<ListedSlot> listed_; // open addressing, a power of two
     ravk::Value execFiles_ = ravk::Value::array();
     ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();

@@ -133,6 +133,7 @@ void addFiles(Header h, PackageMapBuilder &builder) {
         rpmtdType(modes.td) != RPM_INT16_TYPE || rpmtdCount(indexes.td) != count ||
         rpmtdCount(modes.td) != count)
         throw PackageRefused("the file list's tags do not fit together");
+    builder.expect(count);
     std::vector<const char *> dirNames;
     rpmtdInit(dirs.td);
     for (const char *d; (d = rpmtdNextString(dirs.td));)

@@ -2,6 +2,7 @@
 // dpkg-deb and rpmbuild, Debian's own hello, and damaged or hostile files,
 // which must all give no result and say why.
 #include "package_deb.h"
+#include "package_map.h"
 #include "package_read.h"
 #include "package_refusal.h"
 
@@ -171,6 +172,35 @@ TEST(PackageReader, RepeatedPathsAreListedOnce) {
     EXPECT_EQ((*map)["soft_exec_name"], Value::array({"run"}));
     EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
     EXPECT_EQ((*map)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run"}));
+}
+
+// Thousands of paths, each named again later in another form (as an rpm's
+// directory and base name or a tar member may spell it), with and without
+// the entry count stated beforehand: the listing keeps the first entries, in
+// order, however often the set of listed paths grows.
+TEST(PackageReader, ManyRepeatedPathsAreListedOnceInFirstOrder) {
+    using interfaces::detail::EntryKind;
+    for (const std::size_t stated : {std::size_t{0}, std::size_t{3}, std::size_t{12000}}) {
+        SCOPED_TRACE(stated);
+        interfaces::detail::PackageMapBuilder builder;
+        if (stated != 0)
+            builder.expect(stated);
+        Value all = Value::array(), exec = Value::array();
+        for (int i = 0; i < 6000; ++i) {
+            const std::string path =
+                "/opt/acme/d" + std::to_string(i % 97) + "/f" + std::to_string(i);
+            builder.add(path.substr(1), EntryKind::Regular, 0755);
+            all.push_back(path);
+            exec.push_back(path);
+        }
+        for (int i = 5999; i >= 0; --i)
+            builder.add("./opt//acme/d" + std::to_string(i % 97) + "/./f" + std::to_string(i),
+                        EntryKind::Directory, 0644);
+        const Value map = builder.finish({"acme", "1.0-1", "1.0", ""});
+        EXPECT_EQ(map["soft_all_file"], all);
+        EXPECT_EQ(map["soft_exec_file"], exec);
+        EXPECT_EQ(map["soft_noexec_file"], Value::array());
+    }
 }
 
 TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
