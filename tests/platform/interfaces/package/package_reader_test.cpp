@@ -196,7 +196,7 @@ TEST(PackageReader, ManyRepeatedPathsAreListedOnceInFirstOrder) {
         for (int i = 5999; i >= 0; --i)
             builder.add("./opt//acme/d" + std::to_string(i % 97) + "/./f" + std::to_string(i),
                         EntryKind::Directory, 0644);
-        const Value map = builder.finish({"acme", "1.0-1", "1.0", ""});
+        const Value map = builder.finish({"acme", "1.0-1", "1.0", "", "acme"});
         EXPECT_EQ(map["soft_all_file"], all);
         EXPECT_EQ(map["soft_exec_file"], exec);
         EXPECT_EQ(map["soft_noexec_file"], Value::array());
