@@ -89,8 +89,8 @@ std::vector<std::string> stemsOf(std::string_view name) {
 // the package's name and its stems, and for a package that installs a
 // service its source package's stems and its services' names, with and
 // without a daemon's "d", each with and without a leading "lib" and a
-// trailing version. Forms shorter than
-// two characters would relate nearly everything and are left out.
+// trailing version. Forms shorter than two characters would relate nearly
+// everything and are left out.
 class NameForms {
 public:
     explicit NameForms(std::string_view packageName, std::string_view sourceName = {},
