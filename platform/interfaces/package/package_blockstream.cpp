@@ -77,6 +77,7 @@ bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned
 }
 
 ssize_t BlockTarStream::read(const void **data) {
+    spent_.reset(); // the reader is done with the last piece it was given
     if (!failure_.empty())
         return -1;
     if (pos_ >= layout_.uncompressedSize)
