@@ -59,7 +59,9 @@ bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned
     }
     while (!out.done && out.decodedTo <= until) {
         if (!out.reader) {
-            out.reader = std::make_unique<XzBlockReader>();
+            // A spent decoder whose last piece no reader holds keeps its memory
+            // for the next block.
+            out.reader = spent_ ? std::move(spent_) : std::make_unique<XzBlockReader>();
             const auto opened = out.reader->open(fd_, offset_, layout_.blocks[i], kMaxXzMemory);
             if (opened != XzBlockReader::Outcome::Ready)
                 return fail(failureOf(opened));
