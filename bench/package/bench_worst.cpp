@@ -53,7 +53,9 @@ int main() {
           "worst-files.rpm", "worst-levels.deb", "worst-deepdirs.deb", "worst-services.deb",
           // decompression bombs, xz blocks, repeats, sizes, workbooks
           "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
-          "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx"}) {
+          "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx",
+          // multi-block xz members where the parallel reading stops short
+          "giveup-budget.deb", "giveup-memory.deb", "giveup-walk.deb"}) {
         const std::string file = cache + "/" + name;
         const std::string kind = file.substr(file.rfind('.') + 1);
         std::fflush(stdout);

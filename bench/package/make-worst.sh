@@ -28,6 +28,17 @@
 #   size-1.rpm         a recorded header-and-payload size of 1
 #   strings.xlsx       24,000,000 empty shared strings
 #   cells.xlsx         5,000,000 cells, all at A1
+#
+# data.tar.xz members of 1 GiB where the parallel reading stops short and
+# reads on in order:
+#   giveup-budget.deb  8 MiB blocks: a file of zeros, then 36 MiB of tar
+#                      header look-alikes in the last blocks, so the kept
+#                      budget runs out after all other blocks were decoded
+#   giveup-memory.deb  900 MiB in 8 MiB blocks of "xz -0" (256 KiB
+#                      dictionary), then blocks whose decoder needs 16 MiB
+#   giveup-walk.deb    16 MiB blocks: 64 files of zeros, each after a pax
+#                      header of 100 KB, more than is kept after it; the
+#                      one shape whose blocks are decoded again (once)
 set -euo pipefail
 cache=${1:?cache folder}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,9 +47,10 @@ mkdir -p "$cache"
 cd "$cache"
 
 [[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
-   -f many-blocks.deb && -f repeats.deb && -f size-1.rpm && -f strings.xlsx && -f cells.xlsx ]] ||
+   -f many-blocks.deb && -f repeats.deb && -f size-1.rpm && -f strings.xlsx && -f cells.xlsx &&
+   -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb ]] ||
   /usr/bin/python3 - "$craft_rpm" <<'PY'
-import io, random, subprocess, sys, tarfile, zipfile, zlib
+import io, random, subprocess, sys, tarfile, threading, zipfile, zlib
 
 def member(name, data):
     return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)) + data + \
@@ -99,6 +111,64 @@ def small_tar(files):
 
 deb("tiny-blocks.deb", b"data.tar.xz", xz(small_tar(13000), "-0", "-T4", "--block-size=100"))
 deb("many-blocks.deb", b"data.tar.xz", xz(small_tar(10400), "-0", "-T4", "--block-size=16"))
+
+def xz_tar(files, fmt, *streams):
+    """files: (name, size, pax headers, bytes or None for zeros); streams:
+    (bytes or None for the rest, xz options) each: the tar is streamed into
+    xz, one xz stream after the other."""
+    procs = [subprocess.Popen(["xz", "-c", "-T4", *options], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE) for _, options in streams]
+    outs = [[] for _ in procs]
+    readers = [threading.Thread(target=lambda p=p, o=o: o.append(p.stdout.read()))
+               for p, o in zip(procs, outs)]
+    for r in readers:
+        r.start()
+
+    class Split(io.RawIOBase):
+        at, left = 0, streams[0][0]
+
+        def writable(self):
+            return True
+
+        def write(self, b):
+            b, size = bytes(b), len(b)
+            while b:
+                n = len(b) if self.left is None else min(len(b), self.left)
+                procs[self.at].stdin.write(b[:n])
+                b = b[n:]
+                if self.left is not None:
+                    self.left -= n
+                    if self.left == 0:
+                        procs[self.at].stdin.close()
+                        self.at += 1
+                        self.left = streams[self.at][0]
+            return size
+
+    with open("/dev/zero", "rb") as zeros, \
+            tarfile.open(fileobj=Split(), mode="w|", format=fmt) as t:
+        for name, size, pax, data in files:
+            info = tarfile.TarInfo(name)
+            info.size, info.mode, info.pax_headers = size, 0o755, pax
+            t.addfile(info, io.BytesIO(data) if data is not None else zeros)
+    procs[-1].stdin.close()
+    for p, r in zip(procs, readers):
+        r.join()
+        p.wait()
+    return b"".join(o[0] for o in outs)
+
+MiB = 1 << 20
+blocks8 = (None, ["-0", "--block-size=8MiB"])
+fake = tarfile.TarInfo("./fake").tobuf(tarfile.GNU_FORMAT)
+deb("giveup-budget.deb", b"data.tar.xz",
+    xz_tar([("./opt/w/zeros", 980 * MiB, {}, None),
+            ("./opt/w/fake", 36 * MiB, {}, fake * (36 * MiB // 512))], tarfile.GNU_FORMAT, blocks8))
+deb("giveup-memory.deb", b"data.tar.xz",
+    xz_tar([("./opt/w/zeros", 1016 * MiB, {}, None)], tarfile.GNU_FORMAT,
+           (900 * MiB, ["-0", "--block-size=8MiB"]),
+           (None, ["--lzma2=preset=0,dict=16MiB", "--block-size=8MiB"])))
+deb("giveup-walk.deb", b"data.tar.xz",
+    xz_tar([(f"./opt/w/z{i:03d}", 16 * MiB - 110000, {"comment": "c" * 100000}, None)
+            for i in range(64)], tarfile.PAX_FORMAT, (None, ["-0", "--block-size=16MiB"])))
 
 info = tarfile.TarInfo("./opt/w/run")
 info.mode = 0o755

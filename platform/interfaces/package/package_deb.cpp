@@ -197,9 +197,8 @@ std::optional<Compression> memberCompression(std::string_view name, std::string_
     throw PackageRefused("member " + quote(name) + " is not part of a Debian package");
 }
 
-// Reads the data member: a multi-block xz member in parallel where that
-// succeeds, otherwise (and always for the final word on a damaged member)
-// in one sequential pass.
+// Reads the data member: a multi-block xz member in parallel where its
+// layout suits that, otherwise in one sequential pass.
 void readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
                     Compression compression, DebDataReading how, PackageMapBuilder &builder) {
     if (compression == Compression::Xz && how != DebDataReading::Sequential) {

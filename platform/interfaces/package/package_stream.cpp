@@ -1,4 +1,5 @@
 #include "package_stream.h"
+#include "package_readcallback.h"
 #include "package_refusal.h"
 #include "package_xzdecoder.h"
 
@@ -8,7 +9,6 @@
 #include <zstd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 namespace interfaces::detail {
@@ -85,7 +85,7 @@ private:
 std::string xzFailure(lzma_ret rc) {
     switch (rc) {
     case LZMA_MEMLIMIT_ERROR:
-        return "the xz data needs more than 128 MiB of memory to decode";
+        return xzOverMemoryCap();
     case LZMA_FORMAT_ERROR:
         return "the member is no xz data";
     case LZMA_OPTIONS_ERROR:
@@ -93,7 +93,7 @@ std::string xzFailure(lzma_ret rc) {
     case LZMA_BUF_ERROR:
         return "the xz data ends early";
     case LZMA_MEM_ERROR:
-        return "the xz decoder is out of memory";
+        return xzOutOfMemory();
     default:
         return xzDamaged();
     }
@@ -156,21 +156,6 @@ private:
     bool ended_ = false;
 };
 
-// A failure's cause goes to the reader as its error text (tarFailure). No
-// exception may cross libarchive's C frames.
-la_ssize_t readCallback(archive *a, void *client, const void **data) {
-    auto *stream = static_cast<MemberStream *>(client);
-    try {
-        const ssize_t n = stream->read(data);
-        if (n < 0)
-            archive_set_error(a, EIO, "%s", stream->failure().c_str());
-        return n;
-    } catch (...) {
-        archive_set_error(a, ENOMEM, "out of memory while decompressing");
-        return -1;
-    }
-}
-
 } // namespace
 
 std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
@@ -201,6 +186,15 @@ std::string xzDamaged() {
     return "the xz data is damaged";
 }
 
+std::string xzOverMemoryCap() {
+    return "the xz data needs more than " + std::to_string(kMaxXzMemory >> 20) +
+           " MiB of memory to decode";
+}
+
+std::string xzOutOfMemory() {
+    return "the xz decoder is out of memory";
+}
+
 std::string tarTailTooLong() {
     return "more than " + std::to_string(kMaxTarTail >> 20) +
            " MiB follow the end of the tar archive";
@@ -228,7 +222,7 @@ MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_
 MemberStream::~MemberStream() = default;
 
 int MemberStream::openOn(archive *inner) {
-    return archive_read_open(inner, this, nullptr, readCallback, nullptr);
+    return archive_read_open(inner, this, nullptr, readStreamCallback<MemberStream>, nullptr);
 }
 
 ssize_t MemberStream::fail(std::string why) {

@@ -50,6 +50,8 @@ std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes);
 std::string inflatedTooFar();
 std::string tarTailTooLong();
 std::string xzDamaged();
+std::string xzOverMemoryCap();
+std::string xzOutOfMemory();
 
 class MemberStream {
 public:

@@ -1,7 +1,5 @@
 #include "package_tarrecords.h"
 
-#include <archive.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -84,11 +82,21 @@ bool RecordKeeper::take(const unsigned char *data, std::size_t size) {
             if (n == missing) {
                 ok = record(start, reinterpret_cast<const unsigned char *>(partial_.data()),
                             partial_.size());
-                partial_.clear();
+                if (ok)
+                    partial_.clear();
             }
         }
-        if (!ok)
+        if (!ok) {
+            // The record that did not fit starts in `partial_` when that
+            // held its first part, otherwise at `data`.
+            if (partial_.empty())
+                pending_.assign(reinterpret_cast<const char *>(data), size);
+            else
+                pending_ =
+                    std::move(partial_.append(reinterpret_cast<const char *>(data) + n, size - n));
+            pos_ = start;
             return false;
+        }
         data += n;
         size -= n;
         pos_ += n;
@@ -115,45 +123,8 @@ bool RecordKeeper::record(std::uint64_t start, const unsigned char *bytes, std::
     return true;
 }
 
-namespace {
-
-la_ssize_t readCallback(archive *, void *client, const void **data) {
-    return static_cast<KeptTarStream *>(client)->read(data);
-}
-
-la_int64_t skipCallback(archive *, void *client, la_int64_t request) {
-    return static_cast<KeptTarStream *>(client)->skip(request);
-}
-
-} // namespace
-
-int KeptTarStream::openOn(archive *tar) {
-    return archive_read_open2(tar, this, nullptr, readCallback, skipCallback, nullptr);
-}
-
-ssize_t KeptTarStream::read(const void **data) {
-    if (pos_ >= size_)
-        return 0;
-    auto range =
-        std::upper_bound(ranges_.begin(), ranges_.end(), pos_,
-                         [](std::uint64_t at, const KeptRange &r) { return at < r.start; });
-    if (range == ranges_.begin())
-        return -1;
-    --range;
-    const std::uint64_t end = range->start + range->bytes.size();
-    if (pos_ >= end)
-        return -1;
-    *data = range->bytes.data() + (pos_ - range->start);
-    const std::uint64_t n = end - pos_;
-    pos_ = end;
-    return static_cast<ssize_t>(n);
-}
-
-std::int64_t KeptTarStream::skip(std::int64_t request) {
-    const std::uint64_t n =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(request), size_ - pos_);
-    pos_ += n;
-    return static_cast<std::int64_t>(n);
+BlockOutput RecordKeeper::output() && {
+    return {std::move(ranges_), pos_, std::move(pending_), nullptr};
 }
 
 } // namespace interfaces::detail

@@ -1,21 +1,18 @@
 // What a parallel reading of a tar stream keeps of it: the 512-byte records
 // that may be entry headers, with what follows extension headers, the
 // edges of every decoded block and the end of the stream. A tar reader can
-// then walk the header chain over these kept bytes alone (KeptTarStream),
+// then walk the header chain over these kept bytes (BlockTarStream),
 // skipping the file data it never needs.
 #pragma once
 
 #include "package_xzblocks.h"
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct archive;
 
 namespace interfaces::detail {
 
@@ -24,16 +21,33 @@ struct KeptRange {
     std::string bytes;
 };
 
+// What decoding a block in parallel left of it: the kept records of its
+// output before `decodedTo`. Where decoding paused there (the kept budget
+// was spent), `pending` holds the output from there that nothing took yet
+// and `reader` the decoder that goes on after it. A block not decoded has
+// `decodedTo` at its start; `done` tells that the block decoded completely
+// and its check held.
+struct BlockOutput {
+    std::vector<KeptRange> kept;
+    std::uint64_t decodedTo = 0;
+    std::string pending;
+    std::unique_ptr<XzBlockReader> reader;
+    bool done = false;
+};
+
 // Collects the kept records of one block of the decompressed stream, fed
 // in order. All blocks draw on one byte budget; once it is spent, take()
 // refuses, so that a stream full of header look-alikes stays bounded.
-class RecordKeeper : public XzSink {
+class RecordKeeper {
 public:
     RecordKeeper(std::uint64_t blockStart, std::uint64_t blockEnd, std::uint64_t streamEnd,
                  std::atomic<std::int64_t> &budget);
 
-    bool take(const unsigned char *data, std::size_t size) override;
-    std::vector<KeptRange> ranges() && { return std::move(ranges_); }
+    // False when the budget is spent: the record that did not fit and what
+    // follows it go to the output's `pending`.
+    bool take(const unsigned char *data, std::size_t size);
+    // What the keeper holds, as the block's output so far.
+    BlockOutput output() &&;
 
 private:
     bool record(std::uint64_t start, const unsigned char *bytes, std::size_t size);
@@ -43,27 +57,8 @@ private:
     std::atomic<std::int64_t> &budget_;
     std::uint64_t keepUntil_ = 0;
     std::string partial_; // a record cut by the end of a decoded piece
+    std::string pending_;
     std::vector<KeptRange> ranges_;
-};
-
-// The decompressed stream as a tar reader sees it, served from the kept
-// ranges (ascending, not overlapping). Skips move on without data; a read
-// where nothing was kept fails, and so does the tar reading.
-class KeptTarStream {
-public:
-    KeptTarStream(std::vector<KeptRange> ranges, std::uint64_t size)
-        : ranges_(std::move(ranges)), size_(size) {}
-
-    // Opens the reader `tar` on the stream.
-    int openOn(archive *tar);
-
-    ssize_t read(const void **data);
-    std::int64_t skip(std::int64_t request);
-
-private:
-    std::vector<KeptRange> ranges_;
-    std::uint64_t size_;
-    std::uint64_t pos_ = 0;
 };
 
 } // namespace interfaces::detail

@@ -134,57 +134,83 @@ std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t
 }
 
 // The decoder ends before the header it points to is freed.
-struct XzBlockDecoder::State {
+struct XzBlockReader::State {
     XzBlockHeader header;
     lzma_stream s = LZMA_STREAM_INIT;
+    int fd = -1;
+    std::uint64_t at = 0;     // of the next input byte in the file
+    std::uint64_t inLeft = 0; // input bytes of the block not read yet
+    std::uint64_t produced = 0;
+    std::uint64_t size = 0; // the block's output as the index states it
+    bool ended = false;
     unsigned char in[kBufferBytes];
     unsigned char out[kBufferBytes];
     ~State() { lzma_end(&s); }
 };
 
-XzBlockDecoder::XzBlockDecoder() : state_(std::make_unique<State>()) {}
-XzBlockDecoder::~XzBlockDecoder() = default;
+XzBlockReader::XzBlockReader() : state_(std::make_unique<State>()) {}
+XzBlockReader::~XzBlockReader() = default;
 
-XzBlockDecoder::Outcome XzBlockDecoder::decode(int fd, std::uint64_t offset, const XzBlock &block,
-                                               std::uint64_t memoryLimit, XzSink &sink) {
-    lzma_stream &s = state_->s;
-    const std::uint32_t headerSize = state_->header.read(fd, offset + block.fileOffset, block);
+XzBlockReader::Outcome XzBlockReader::open(int fd, std::uint64_t offset, const XzBlock &block,
+                                           std::uint64_t memoryLimit) {
+    State &st = *state_;
+    const std::uint32_t headerSize = st.header.read(fd, offset + block.fileOffset, block);
     if (headerSize == 0)
         return Outcome::Damaged;
-    if (state_->header.decoderMemory() > memoryLimit)
-        return Outcome::Declined;
-    const lzma_ret start = lzma_block_decoder(&s, &state_->header.block());
+    if (st.header.decoderMemory() > memoryLimit)
+        return Outcome::OverLimit;
+    const lzma_ret start = lzma_block_decoder(&st.s, &st.header.block());
     if (start != LZMA_OK)
-        return start == LZMA_MEM_ERROR ? Outcome::Declined : Outcome::Damaged;
-    std::uint64_t at = offset + block.fileOffset + headerSize;
-    std::uint64_t inLeft = block.totalSize - headerSize;
-    std::uint64_t produced = 0;
-    s.avail_in = 0;
+        return start == LZMA_MEM_ERROR ? Outcome::OutOfMemory : Outcome::Damaged;
+    st.fd = fd;
+    st.at = offset + block.fileOffset + headerSize;
+    st.inLeft = block.totalSize - headerSize;
+    st.produced = 0;
+    st.size = block.uncompressedSize;
+    st.ended = false;
+    st.s.avail_in = 0;
+    return Outcome::Ready;
+}
+
+// Fills the output buffer; the block's last bytes go out only once its
+// check has held, so that no reader ever takes output of a damaged block
+// for sound.
+XzBlockReader::Outcome XzBlockReader::next(const unsigned char *&data, std::size_t &size) {
+    State &st = *state_;
+    lzma_stream &s = st.s;
+    data = st.out;
+    size = 0;
+    if (st.ended)
+        return Outcome::End;
+    s.next_out = st.out;
+    s.avail_out = kBufferBytes;
     for (;;) {
-        if (s.avail_in == 0 && inLeft > 0) {
+        if (s.avail_in == 0 && st.inLeft > 0) {
             const std::size_t n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, inLeft));
-            if (!readAt(fd, state_->in, n, at))
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, st.inLeft));
+            if (!readAt(st.fd, st.in, n, st.at))
                 return Outcome::Damaged;
-            s.next_in = state_->in;
+            s.next_in = st.in;
             s.avail_in = n;
-            at += n;
-            inLeft -= n;
+            st.at += n;
+            st.inLeft -= n;
         }
-        s.next_out = state_->out;
-        s.avail_out = kBufferBytes;
-        const lzma_ret rc = lzma_code(&s, inLeft == 0 ? LZMA_FINISH : LZMA_RUN);
-        const std::size_t n = kBufferBytes - s.avail_out;
-        produced += n;
-        if (n > 0 && !sink.take(state_->out, n))
-            return Outcome::Declined;
-        if (rc == LZMA_STREAM_END)
-            return inLeft == 0 && s.avail_in == 0 && produced == block.uncompressedSize
-                       ? Outcome::Decoded
-                       : Outcome::Damaged;
+        const lzma_ret rc = lzma_code(&s, st.inLeft == 0 ? LZMA_FINISH : LZMA_RUN);
+        const std::uint64_t produced = st.produced + (kBufferBytes - s.avail_out);
+        if (rc == LZMA_STREAM_END) {
+            if (st.inLeft != 0 || s.avail_in != 0 || produced != st.size)
+                return Outcome::Damaged;
+            st.ended = true;
+            break;
+        }
         if (rc != LZMA_OK)
-            return rc == LZMA_MEM_ERROR ? Outcome::Declined : Outcome::Damaged;
+            return rc == LZMA_MEM_ERROR ? Outcome::OutOfMemory : Outcome::Damaged;
+        if (s.avail_out == 0 && produced < st.size)
+            break;
     }
+    size = kBufferBytes - s.avail_out;
+    st.produced += size;
+    return st.ended ? Outcome::End : Outcome::Piece;
 }
 
 } // namespace interfaces::detail

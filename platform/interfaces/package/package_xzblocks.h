@@ -30,31 +30,26 @@ struct XzLayout {
 // streams with stream padding, as a concatenated stream decoder accepts).
 std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t size);
 
-// Takes a block's decompressed data piece by piece; false stops decoding.
-class XzSink {
+// Decodes blocks one at a time with small buffers, handing out the output
+// piece by piece; the decoder's memory is reused from block to block.
+class XzBlockReader {
 public:
-    virtual ~XzSink() = default;
-    virtual bool take(const unsigned char *data, std::size_t size) = 0;
-};
+    XzBlockReader();
+    ~XzBlockReader();
+    XzBlockReader(const XzBlockReader &) = delete;
+    XzBlockReader &operator=(const XzBlockReader &) = delete;
 
-// Decodes blocks one at a time with small buffers; the decoder's memory is
-// reused from block to block.
-class XzBlockDecoder {
-public:
-    XzBlockDecoder();
-    ~XzBlockDecoder();
-    XzBlockDecoder(const XzBlockDecoder &) = delete;
-    XzBlockDecoder &operator=(const XzBlockDecoder &) = delete;
+    // Ready: the block's output may be read. Piece: a piece of it, more to
+    // come. End: its last piece (maybe empty); the block decoded
+    // completely, its sizes match the index and its check holds. Damaged:
+    // it does not, or cannot be read. OverLimit: the block's decoder would
+    // need more than the memory limit; that says nothing about the block.
+    enum class Outcome { Ready, Piece, End, Damaged, OverLimit, OutOfMemory };
 
-    // Decoded: the block decoded completely, its sizes match the index and
-    // its check holds. Damaged: it does not, or cannot be read. Declined:
-    // the sink refused, or the block's decoder would need more than the
-    // memory limit; that says nothing about the block.
-    enum class Outcome { Decoded, Damaged, Declined };
-
-    // Streams `block` of the member at `offset` into `sink`.
-    Outcome decode(int fd, std::uint64_t offset, const XzBlock &block, std::uint64_t memoryLimit,
-                   XzSink &sink);
+    // Starts on `block` of the member at `offset` in `fd`.
+    Outcome open(int fd, std::uint64_t offset, const XzBlock &block, std::uint64_t memoryLimit);
+    // The next piece in `data` and `size`, valid until the next call.
+    Outcome next(const unsigned char *&data, std::size_t &size);
 
     struct State;
 

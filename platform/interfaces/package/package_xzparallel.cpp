@@ -1,8 +1,8 @@
 #include "package_xzparallel.h"
+#include "package_blockstream.h"
 #include "package_refusal.h"
 #include "package_stream.h"
 #include "package_tarentries.h"
-#include "package_tarrecords.h"
 #include "package_xzblocks.h"
 
 #include <archive.h>
@@ -27,8 +27,9 @@ constexpr std::uint64_t kDecoderBudget = 136u << 20;
 constexpr unsigned kMaxThreads = 16;
 // Kept records of all blocks together: 512 bytes a header, so room for
 // about 30,000 entries, and with the decoders the reading stays below
-// 170 MiB, far below dpkg-deb's 400 MiB. A package with more (or a
-// payload full of header look-alikes) is read sequentially.
+// 170 MiB, far below dpkg-deb's 400 MiB. In a package with more (or a
+// payload full of header look-alikes) the blocks pause where the budget
+// runs out, and the walk reads on in order from there.
 constexpr std::int64_t kKeptBudget = 16 << 20;
 // Splitting pays only for blocks of some size: each costs a header read, a
 // decoder start and its kept lead, so a member of a million tiny blocks
@@ -50,44 +51,62 @@ unsigned threadCount(const XzLayout &layout) {
     return static_cast<unsigned>(wanted);
 }
 
-// Decodes all blocks on `threads` threads; the kept ranges in stream
-// order, or no result when a block is declined. Throws PackageRefused
-// when a block is damaged.
-std::optional<std::vector<KeptRange>> keepRecords(int fd, std::uint64_t offset,
-                                                  const XzLayout &layout, unsigned threads) {
+// Decodes the blocks on `threads` threads, each block keeping its records.
+// Once the kept budget is spent, the blocks being decoded pause and no
+// other starts; a block whose decoder needs more memory than the first
+// one's is left to the reading in order, which allows the decoder cap. No
+// result when memory runs out. Throws PackageRefused when a
+// block is damaged.
+std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offset,
+                                                     const XzLayout &layout, unsigned threads) {
+    using Outcome = XzBlockReader::Outcome;
     const std::size_t count = layout.blocks.size();
-    std::vector<std::vector<KeptRange>> kept(count);
+    std::vector<BlockOutput> outputs(count);
+    for (std::size_t i = 0; i < count; ++i)
+        outputs[i].decodedTo = layout.blocks[i].uncompressedOffset;
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false}, damaged{false};
+    std::atomic<bool> stop{false}, failed{false}, damaged{false};
     std::atomic<std::int64_t> budget{kKeptBudget};
     const auto work = [&] {
         try {
-            XzBlockDecoder decoder;
-            for (std::size_t i; !failed && (i = next++) < count;) {
+            auto reader = std::make_unique<XzBlockReader>();
+            for (std::size_t i; !stop && (i = next++) < count;) {
                 const XzBlock &block = layout.blocks[i];
+                Outcome outcome = reader->open(fd, offset, block, layout.decoderMemory);
+                if (outcome == Outcome::OverLimit)
+                    continue;
                 RecordKeeper keeper(block.uncompressedOffset,
                                     block.uncompressedOffset + block.uncompressedSize,
                                     layout.uncompressedSize, budget);
-                const auto outcome =
-                    decoder.decode(fd, offset, block, layout.decoderMemory, keeper);
-                if (outcome == XzBlockDecoder::Outcome::Decoded)
-                    kept[i] = std::move(keeper).ranges();
-                else {
-                    if (outcome == XzBlockDecoder::Outcome::Damaged)
-                        damaged = true;
-                    failed = true;
+                const unsigned char *data = nullptr;
+                std::size_t size = 0;
+                bool taken = true;
+                while (taken && (outcome == Outcome::Ready || outcome == Outcome::Piece)) {
+                    outcome = reader->next(data, size);
+                    if (outcome == Outcome::Piece || outcome == Outcome::End)
+                        taken = keeper.take(data, size);
+                }
+                if (outcome == Outcome::Piece || outcome == Outcome::End) {
+                    outputs[i] = std::move(keeper).output();
+                    outputs[i].done = taken;
+                    if (!taken) {
+                        outputs[i].reader = std::move(reader);
+                        stop = true;
+                    }
+                } else {
+                    damaged = damaged || outcome == Outcome::Damaged;
+                    failed = stop = true;
                 }
             }
         } catch (...) { // out of memory: the parallel reading gives up
-            failed = true;
+            failed = stop = true;
         }
     };
     std::vector<std::thread> pool;
     try {
         for (unsigned t = 1; t < threads; ++t)
             pool.emplace_back(work);
-    } catch (...) { // no further thread: the reading gives up after those running
-        failed = true;
+    } catch (...) { // no further thread: those running share the blocks
     }
     work();
     for (std::thread &t : pool)
@@ -96,10 +115,7 @@ std::optional<std::vector<KeptRange>> keepRecords(int fd, std::uint64_t offset,
         throw PackageRefused(xzDamaged());
     if (failed)
         return std::nullopt;
-    std::vector<KeptRange> all;
-    for (auto &block : kept)
-        std::move(block.begin(), block.end(), std::back_inserter(all));
-    return all;
+    return outputs;
 }
 
 } // namespace
@@ -117,22 +133,25 @@ bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     const unsigned threads = threadCount(*layout);
     if (threads < 2)
         return false;
-    auto ranges = keepRecords(fd, offset, *layout, threads);
-    if (!ranges)
+    auto outputs = decodeBlocks(fd, offset, *layout, threads);
+    if (!outputs)
         return false;
+    BlockTarStream stream(fd, offset, *layout, std::move(*outputs));
     // The reader calls back into the stream until it is freed: it goes first.
-    KeptTarStream stream(std::move(*ranges), layout->uncompressedSize);
     std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
     if (!tar || archive_read_support_format_tar(tar.get()) != ARCHIVE_OK ||
         stream.openOn(tar.get()) != ARCHIVE_OK)
-        return false;
-    // A refusal here may come from bytes that were not kept; the sequential
-    // reading judges the member again.
+        throw PackageRefused(tar ? tarFailure(tar.get()) : "no tar reader");
+    // The stream's fault, if it has one, is the cause: the tar reader may
+    // have told its own consequence of it since.
     try {
         readTarEntries(tar.get(), builder);
     } catch (const PackageRefused &) {
-        return false;
+        if (!stream.failure().empty())
+            throw PackageRefused(stream.failure());
+        throw;
     }
+    stream.finish();
     // Every block is sound, and filter 0 counts what the tar reader took.
     if (layout->uncompressedSize - static_cast<std::uint64_t>(archive_filter_bytes(tar.get(), 0)) >
         kMaxTarTail)

@@ -13,13 +13,15 @@ import tarfile
 OUT = sys.argv[1]
 
 
-def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT):
+def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None):
     """entries: (name, data) or (name, data, file mode), data None for a
-    directory, ("sym" or "hard", target) for a link."""
+    directory, ("sym" or "hard", target) for a link; pax: extended header
+    records by entry name."""
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode="w", format=fmt) as t:
         for name, data, *mode in entries:
             info = tarfile.TarInfo(name)
+            info.pax_headers = (pax or {}).get(name, {})
             if data is None:
                 info.type, info.mode = tarfile.DIRTYPE, 0o755
                 t.addfile(info)
@@ -145,7 +147,7 @@ def xz_straddling(raw):
     return xz_blocks(raw, block=str((last.offset + 300) // 4))
 
 
-def multiblock_tar(fmt, cut=None):
+def multiblock_tar(fmt, cut=None, pax=None):
     rand = random.Random(7)
     entries = [("./", None), ("./opt/", None), ("./opt/multi/", None), ("./opt/multi/bin/", None)]
     entries += [(f"./opt/multi/bin/run-{i}", rand.randbytes(rand.randrange(1, 60000)),
@@ -158,7 +160,7 @@ def multiblock_tar(fmt, cut=None):
                 ("./opt/multi/data/说明.txt", rand.randbytes(70000)),
                 ("./opt/multi/again", ("hard", "./opt/multi/bin/run-3")),
                 ("./opt/multi/link", ("sym", "../../etc/shadow"))]
-    raw = tar(entries, compress=False, fmt=fmt)
+    raw = tar(entries, compress=False, fmt=fmt, pax=pax)
     return raw[:cut] if cut else raw
 
 
@@ -168,6 +170,18 @@ def multiblock(name, data):
 
 multiblock("multiblock-gnu", xz_straddling(multiblock_tar(tarfile.GNU_FORMAT)))
 multiblock("multiblock-pax", xz_straddling(multiblock_tar(tarfile.PAX_FORMAT)))
+# Where the parallel decoding stops short, the reading goes on in order:
+# the blocks of the second xz stream need more decoder memory than the
+# first block, and a pax header of 100 KB holds more than is kept after it
+# (multiblock-flood below spends the kept budget).
+memory = multiblock_tar(tarfile.GNU_FORMAT)
+memory = xz_blocks(memory[:len(memory) // 3], level="-0") + xz_blocks(memory[len(memory) // 3:])
+multiblock("multiblock-memory", memory)
+late = bytearray(memory)
+late[len(memory) * 5 // 6] ^= 0x55
+multiblock("multiblock-bad-late-block", bytes(late))
+multiblock("multiblock-longpax", xz_blocks(multiblock_tar(
+    tarfile.PAX_FORMAT, pax={"./opt/multi/data/my notes.txt": {"comment": "c" * 100000}})))
 whole = xz_blocks(multiblock_tar(tarfile.GNU_FORMAT))
 multiblock("multiblock-bad-xz-cut", whole[:len(whole) * 3 // 5])
 multiblock("multiblock-bad-tar-cut",

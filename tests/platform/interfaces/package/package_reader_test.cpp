@@ -415,8 +415,7 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
 
 // data.tar.xz written in many xz blocks is read in parallel; the map must be
 // the one the sequential reading gives, for every .deb fixture (most of
-// which take the sequential reading either way) and for the multi-block
-// ones, GNU and pax tar alike, with a tar file of fake headers inside.
+// which take the sequential reading either way).
 TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     std::vector<std::string> debs = {HELLO_DEB};
     // The bombs cost a GiB of decoding each; the refusal table reads them.
@@ -427,15 +426,35 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     for (const std::string &deb : debs)
         EXPECT_EQ(readDeb(deb, DebDataReading::Fastest), readDeb(deb, DebDataReading::Sequential))
             << deb;
+}
 
-    for (const char *name : {"multiblock-gnu.deb", "multiblock-pax.deb"}) {
-        const auto parallel = readDeb(fixture(name), DebDataReading::ParallelOnly);
-        ASSERT_TRUE(parallel) << name;
-        EXPECT_EQ(parallel, readDeb(fixture(name), DebDataReading::Sequential)) << name;
+// The multi-block members, GNU and pax tar alike, with a tar file of fake
+// headers inside, are read to the end by the parallel reading, also where
+// the decoding in parallel stops short and the reading goes on in order:
+// a later xz stream whose blocks need more decoder memory than the first
+// block (memory), a pax header longer than what is kept after it
+// (longpax), and more header look-alikes than the kept budget holds
+// (flood).
+TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
+    const struct {
+        const char *name;
+        std::vector<std::string> listed;
+        std::size_t entries;
+    } cases[] = {
+        {"multiblock-gnu.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
+        {"multiblock-pax.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
+        {"multiblock-memory.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
+        {"multiblock-longpax.deb", {"/opt/multi/data/my notes.txt"}, 33},
+        {"multiblock-flood.deb", {"/opt", "/opt/flood"}, 2},
+    };
+    for (const auto &c : cases) {
+        const auto parallel = readDeb(fixture(c.name), DebDataReading::ParallelOnly);
+        ASSERT_TRUE(parallel) << c.name;
+        EXPECT_EQ(parallel, readDeb(fixture(c.name), DebDataReading::Sequential)) << c.name;
         const Value &all = (*parallel)["soft_all_file"];
-        EXPECT_EQ(all.size(), 33u) << name;
-        EXPECT_NE(std::find(all.begin(), all.end(), "/opt/multi/share/inner.tar"), all.end());
-        EXPECT_NE(std::find(all.begin(), all.end(), "/opt/multi/data/说明.txt"), all.end());
+        EXPECT_EQ(all.size(), c.entries) << c.name;
+        for (const std::string &path : c.listed)
+            EXPECT_NE(std::find(all.begin(), all.end(), path), all.end()) << c.name << " " << path;
         for (const Value &path : all)
             EXPECT_EQ(ravk::text(path).find("evil"), std::string::npos) << path;
     }
@@ -462,6 +481,8 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
         {"multiblock-bad-xz-cut.deb", "data.tar.xz: the compressed data ends early"},
         {"multiblock-bad-tar-cut.deb", "data.tar.xz: Truncated input file"},
         {"multiblock-bad-block.deb", "data.tar.xz: the xz data is damaged"},
+        // in a block that only the reading in order decodes
+        {"multiblock-bad-late-block.deb", "data.tar.xz: the xz data is damaged"},
         {"multiblock-bad-file-cut.deb", "data.tar.xz: the member is cut short"},
     };
     for (const auto &[name, reason] : cases) {
@@ -481,14 +502,4 @@ TEST(PackageReader, TinyXzBlocksAreReadSequentially) {
     const auto map = readDeb(deb, DebDataReading::Fastest);
     ASSERT_TRUE(map);
     EXPECT_EQ((*map)["soft_all_file"].size(), 202u);
-}
-
-// More header look-alikes than the parallel reading keeps: it gives up,
-// and the sequential reading reads the package.
-TEST(PackageReader, HeaderLookAlikesBeyondTheKeptBudgetAreReadSequentially) {
-    const std::string deb = fixture("multiblock-flood.deb");
-    EXPECT_EQ(readDeb(deb, DebDataReading::ParallelOnly), std::nullopt);
-    const auto map = readDeb(deb, DebDataReading::Fastest);
-    ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["soft_all_file"], Value::parse(R"(["/opt", "/opt/flood"])"));
 }

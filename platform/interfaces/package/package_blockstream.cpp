@@ -1,0 +1,144 @@
+#include "package_blockstream.h"
+#include "package_readcallback.h"
+#include "package_refusal.h"
+#include "package_stream.h"
+
+#include <archive.h>
+
+#include <algorithm>
+
+namespace interfaces::detail {
+
+namespace {
+
+la_int64_t skipCallback(archive *, void *client, la_int64_t request) {
+    return static_cast<BlockTarStream *>(client)->skip(request);
+}
+
+std::string failureOf(XzBlockReader::Outcome outcome) {
+    switch (outcome) {
+    case XzBlockReader::Outcome::OverLimit:
+        return xzOverMemoryCap();
+    case XzBlockReader::Outcome::OutOfMemory:
+        return xzOutOfMemory();
+    default:
+        return xzDamaged();
+    }
+}
+
+} // namespace
+
+BlockTarStream::BlockTarStream(int fd, std::uint64_t offset, const XzLayout &layout,
+                               std::vector<BlockOutput> outputs)
+    : fd_(fd), offset_(offset), layout_(layout), outputs_(std::move(outputs)) {}
+
+int BlockTarStream::openOn(archive *tar) {
+    return archive_read_open2(tar, this, nullptr, readStreamCallback<BlockTarStream>, skipCallback,
+                              nullptr);
+}
+
+bool BlockTarStream::fail(std::string why) {
+    if (failure_.empty())
+        failure_ = std::move(why);
+    return false;
+}
+
+// Decodes block `i` on from where its decoding stopped until the output
+// passes `until` or the block ends: `piece` and `size` then hold the last
+// piece, which ends at the block's `decodedTo`.
+bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned char *&piece,
+                              std::size_t &size) {
+    BlockOutput &out = outputs_[i];
+    size = 0;
+    if (!out.pending.empty()) {
+        served_ = std::move(out.pending);
+        out.pending.clear();
+        piece = reinterpret_cast<const unsigned char *>(served_.data());
+        size = served_.size();
+        out.decodedTo += size;
+    }
+    while (!out.done && out.decodedTo <= until) {
+        if (!out.reader) {
+            // A spent decoder whose last piece no reader holds keeps its memory
+            // for the next block.
+            out.reader = spent_ ? std::move(spent_) : std::make_unique<XzBlockReader>();
+            const auto opened = out.reader->open(fd_, offset_, layout_.blocks[i], kMaxXzMemory);
+            if (opened != XzBlockReader::Outcome::Ready)
+                return fail(failureOf(opened));
+        }
+        const auto outcome = out.reader->next(piece, size);
+        if (outcome != XzBlockReader::Outcome::Piece && outcome != XzBlockReader::Outcome::End)
+            return fail(failureOf(outcome));
+        out.decodedTo += size;
+        if (outcome == XzBlockReader::Outcome::End) {
+            out.done = true;
+            spent_ = std::move(out.reader);
+        }
+    }
+    return true;
+}
+
+ssize_t BlockTarStream::read(const void **data) {
+    spent_.reset(); // the reader is done with the last piece it was given
+    if (!failure_.empty())
+        return -1;
+    if (pos_ >= layout_.uncompressedSize)
+        return 0;
+    const auto &blocks = layout_.blocks;
+    const auto after = std::upper_bound(
+        blocks.begin(), blocks.end(), pos_,
+        [](std::uint64_t at, const XzBlock &b) { return at < b.uncompressedOffset; });
+    const std::size_t i = static_cast<std::size_t>(after - blocks.begin()) - 1;
+    // The blocks the reader skipped past are decoded to their ends first,
+    // in order, so that one decoder at most goes on at a time.
+    if (!finishBefore(i))
+        return -1;
+    BlockOutput &out = outputs_[i];
+    if (pos_ < out.decodedTo) {
+        const auto range =
+            std::upper_bound(out.kept.begin(), out.kept.end(), pos_,
+                             [](std::uint64_t at, const KeptRange &r) { return at < r.start; });
+        if (range != out.kept.begin() && pos_ < range[-1].start + range[-1].bytes.size()) {
+            const KeptRange &r = range[-1];
+            *data = r.bytes.data() + (pos_ - r.start);
+            const std::uint64_t n = r.start + r.bytes.size() - pos_;
+            pos_ += n;
+            return static_cast<ssize_t>(n);
+        }
+        // Bytes the parallel decoding did not keep: the block is decoded
+        // again from its start.
+        out = BlockOutput{};
+        out.decodedTo = blocks[i].uncompressedOffset;
+    }
+    const unsigned char *piece = nullptr;
+    std::size_t size = 0;
+    if (!decodeTo(i, pos_, piece, size))
+        return -1;
+    *data = piece + (pos_ - (out.decodedTo - size));
+    const std::uint64_t n = out.decodedTo - pos_;
+    pos_ = out.decodedTo;
+    return static_cast<ssize_t>(n);
+}
+
+std::int64_t BlockTarStream::skip(std::int64_t request) {
+    const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(request),
+                                                    layout_.uncompressedSize - pos_);
+    pos_ += n;
+    return static_cast<std::int64_t>(n);
+}
+
+bool BlockTarStream::finishBefore(std::size_t block) {
+    const unsigned char *piece = nullptr;
+    std::size_t size = 0;
+    for (; finished_ < block; ++finished_)
+        if (!decodeTo(finished_, UINT64_MAX, piece, size))
+            return false;
+    return true;
+}
+
+void BlockTarStream::finish() {
+    if (!finishBefore(outputs_.size()))
+        throw PackageRefused(failure_);
+}
+
+} // namespace interfaces::detail
