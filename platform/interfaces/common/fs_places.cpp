@@ -126,8 +126,8 @@ constexpr const char *kStandardDirectories[] = {
 
 // Places where packages register files with the system (manual pages,
 // translations, icons, desktop entries, service units, security profiles,
-// completions, build-id links), and the trees of the kernel and of the running system; nothing
-// below them belongs to one package alone.
+// completions, build-id links), and the trees of the kernel and of the
+// running system; nothing below them belongs to one package alone.
 constexpr const char *kSharedTrees[] = {
     "/proc",
     "/sys",

@@ -62,8 +62,8 @@ bool isSharedTree(std::string_view dir);
 // (/usr/share/perl5, /usr/lib/<triplet>/perl5, /usr/share/php,
 // /usr/share/maven-repo, /usr/lib/ruby/vendor_ruby, /usr/share/cargo/registry
 // ...), a header tree (/usr/include, /usr/local/include) or the network
-// configuration tree (/etc/network), to which other
-// packages add: the folders in it are namespaces, never one product's (exactly that
+// configuration tree (/etc/network), to which other packages add: the
+// folders in it are namespaces, never one product's (exactly that
 // directory).
 bool isNamespaceTree(std::string_view dir);
 
