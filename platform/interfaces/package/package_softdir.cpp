@@ -114,9 +114,10 @@ public:
         if (services.empty())
             return;
         // A service runs under its source's name, under the product's name
-        // that a vendor's or project's name puts first (acme-widget gives
-        // widget) and under its services' names; a daemon's name is the
-        // product's with a "d" (acmed, acme), either way round.
+        // at the end of a source named after its project first
+        // (acme-widget gives widget) and under its services' names; a
+        // daemon's name is the product's with a "d" (acmed, acme), either
+        // way round.
         std::vector<std::string> names = stemsOf(sourceName);
         const std::vector<std::string> sourceWords = wordsOf(sourceName);
         if (sourceWords.size() > 1 && !isOneOf(kPartSuffixes, sourceWords.back()) &&

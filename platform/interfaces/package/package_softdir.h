@@ -34,14 +34,14 @@ namespace interfaces::detail {
 // package that installs a service (a systemd service unit, an init script
 // or a runit service), the names under which that service runs on the
 // system: the source package it is built from (bacula of bacula-fd,
-// tinyssh of tinysshd), the product's name that a vendor's or project's
-// name puts first in the source's name (ganesha of nfs-ganesha), and its
-// services (mysql.service of mariadb-server, srp_daemon.service of
-// srptools); a daemon's "d" may end one name and not the other (slurmd:
-// /etc/slurm; bolt: /var/lib/boltd). A package that runs no service (a library, a
-// client, an add-on) goes by its own name alone: the directories named after
-// its source are those of the product it serves or belongs to, which other
-// software extends (postgresql, qemu, gcc).
+// tinyssh of tinysshd), the product's name at the end of a source named
+// after its project first (ganesha of nfs-ganesha), and its services
+// (mysql.service of mariadb-server, srp_daemon.service of srptools); a
+// daemon's "d" may end one name and not the other (slurmd: /etc/slurm;
+// bolt: /var/lib/boltd). A package that runs no service (a library, a
+// client, an add-on) goes by its own name alone: the directories named
+// after its source are those of the product it serves or belongs to,
+// which other software extends (postgresql, qemu, gcc).
 // The walk passes standard directories and directories that are neither
 // (/usr/share/vim, /usr/lib/<triplet>/cmake, /usr/share/bug); it ends without
 // an offer at a shared tree (/usr/share/man, /usr/lib/systemd, /run ...), at
