@@ -11,10 +11,10 @@ source package fills it, not only one of the packages measured.
   softdir_contents.py measure NEW.jsonl [--listings CACHE.json] [--with-dirs LISTINGS.json ...]
       NEW.jsonl is the output of softdir_survey for a set of .deb files;
       --with-dirs adds the entries of the listings of other packages read
-      (CACHE.json files of other runs): the Contents index lists files
-      only, so a folder that other sources' packages ship empty
-      (/var/log/runit/<service>, /var/lib/prometheus/<exporter>) looks
-      unfilled without them
+      (CACHE.json files of other runs), each filling the folder it names
+      and those above it: the Contents index lists files only, so a folder
+      that other sources' packages ship empty (/var/log/prometheus of the
+      exporters, /var/log/runit/<service>) looks unfilled without them
 
 Index files (environment): VANTORIL_CONTENTS, the Contents-amd64.gz and
 Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
@@ -133,7 +133,7 @@ def measure(jsonl, cache, more):
             src = index.get(rec["package"], (rec["source"] or rec["package"],))[0]
             for path in rec["paths"]:
                 path = "/" + path.lstrip("/")
-                cut = path.rfind("/")
+                cut = len(path)
                 while cut > 0:
                     if path[:cut] in wanted:
                         wanted[path[:cut]].add(src)

@@ -85,16 +85,22 @@ std::vector<std::string> stemsOf(std::string_view name) {
     return stems;
 }
 
+// The most words of a source's name that the product's name at its end is
+// taken from. Real sources have a handful; each tail of a crafted source of
+// thousands of words would copy the name again.
+constexpr std::size_t kMaxTailWords = 8;
+
 // The forms under which a directory may carry one of the product's names:
 // the package's name and its stems, and for a package that installs a
-// service its source package's stems and its services' names, with and
-// without a daemon's "d", each with and without a leading "lib" and a
-// trailing version. Forms shorter than two characters would relate nearly
-// everything and are left out.
+// service its source package's stems, its services' names and its system
+// programs' names, with and without a daemon's "d", each with and without a
+// leading "lib" and a trailing version. Forms shorter than two characters
+// would relate nearly everything and are left out.
 class NameForms {
 public:
     explicit NameForms(std::string_view packageName, std::string_view sourceName = {},
-                       const std::vector<std::string> &services = {}) {
+                       const std::vector<std::string> &services = {},
+                       const std::vector<std::string> &programs = {}) {
         std::vector<std::string> bases = stemsOf(packageName);
         bases.push_back(letters(packageName));
         for (const std::string &base : bases)
@@ -114,17 +120,24 @@ public:
         if (services.empty())
             return;
         // A service runs under its source's name, under the product's name
-        // at the end of a source named after its project first
-        // (acme-widget gives widget) and under its services' names; a
-        // daemon's name is the product's with a "d" (acmed, acme), either
-        // way round.
+        // at the end of a source named after its project first (acme-widget
+        // gives widget, acme-net-widget-tools gives net-widget-tools and
+        // widget-tools), under its services' names and under the names of
+        // its daemons, the system programs (acmed); a daemon's name is the
+        // product's with a "d" (acmed, acme), either way round.
         std::vector<std::string> names = stemsOf(sourceName);
         const std::vector<std::string> sourceWords = wordsOf(sourceName);
-        if (sourceWords.size() > 1 && !isOneOf(kPartSuffixes, sourceWords.back()) &&
-            !isOneOf(kRoleSuffixes, sourceWords.back()))
-            names.push_back(sourceWords.back());
+        std::string tail;
+        for (std::size_t i = sourceWords.size(); i > 1 && sourceWords.size() - i < kMaxTailWords;
+             --i) {
+            tail.insert(0, sourceWords[i - 1]);
+            if (!isOneOf(kPartSuffixes, tail) && !isOneOf(kRoleSuffixes, tail))
+                names.push_back(tail);
+        }
         for (const std::string &service : services)
             names.push_back(letters(service));
+        for (const std::string &program : programs)
+            names.push_back(letters(program));
         names.insert(names.end(), bases.begin(), bases.end());
         for (const std::string &name : names) {
             addForms(forms_, name);
@@ -227,10 +240,21 @@ constexpr ServiceFolder kServiceFolders[] = {{"/lib/systemd/system/", true},
                                              {"/etc/rc.d/init.d/", false},
                                              {"/etc/sv/", false}};
 
-// The most services whose names count. Real packages install a few, systemd
-// itself some 150; the names of a crafted package's 250,000 services would
-// take as much memory again as its whole listing.
+// The most services, and the most system programs, whose names count. Real
+// packages install a few, systemd itself some 150 services; the names of a
+// crafted package's 250,000 services would take as much memory again as its
+// whole listing.
 constexpr std::size_t kMaxServiceNames = 1024;
+
+// The name of the system program that `path` installs (/usr/sbin/acmed, a
+// daemon or an administrator's command); empty when it installs none.
+std::string_view programName(std::string_view path) {
+    for (std::string_view dir : {std::string_view("/usr/sbin/"), std::string_view("/sbin/")})
+        if (path.size() > dir.size() && path.substr(0, dir.size()) == dir &&
+            path.find('/', dir.size()) == std::string_view::npos)
+            return path.substr(dir.size());
+    return {};
+}
 
 // The name of the service that `path` installs; empty when it installs none.
 std::string_view serviceName(std::string_view path) {
@@ -262,6 +286,9 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
     if (const std::string_view service = serviceName(path);
         !service.empty() && services_.size() < kMaxServiceNames)
         services_.emplace_back(service);
+    if (const std::string_view program = programName(path);
+        !program.empty() && !isDirectory && programs_.size() < kMaxServiceNames)
+        programs_.emplace_back(program);
     std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
     if (dir.empty() || dir == "/")
         return;
@@ -275,7 +302,7 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
 // of every directory on the way would cost the square of a path's depth.
 std::vector<std::string> SoftdirCollector::directories(std::string_view packageName,
                                                        std::string_view sourceName) const {
-    const NameForms forms(packageName, sourceName, services_);
+    const NameForms forms(packageName, sourceName, services_, programs_);
     std::vector<std::string> offers;
     std::unordered_set<std::string_view> offered;
     for (const std::string *dir : dirs_) {

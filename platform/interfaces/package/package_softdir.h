@@ -35,8 +35,10 @@ namespace interfaces::detail {
 // or a runit service), the names under which that service runs on the
 // system: the source package it is built from (bacula of bacula-fd,
 // tinyssh of tinysshd), the product's name at the end of a source named
-// after its project first (ganesha of nfs-ganesha), and its services
-// (mysql.service of mariadb-server, srp_daemon.service of srptools); a
+// after its project first (ganesha of nfs-ganesha, compute-tools of
+// open-infrastructure-compute-tools), its services (mysql.service of
+// mariadb-server, srp_daemon.service of srptools) and its daemons, the
+// programs it installs in /usr/sbin or /sbin (iked of openiked); a
 // daemon's "d" may end one name and not the other (slurmd: /etc/slurm;
 // bolt: /var/lib/boltd). A package that runs no service (a library, a
 // client, an add-on) goes by its own name alone: the directories named
@@ -73,8 +75,9 @@ private:
     // Directories that are entries or hold one, in first-seen order.
     std::unordered_set<std::string> seen_;
     std::vector<const std::string *> dirs_; // into seen_
-    // The names of the services the package installs.
-    std::vector<std::string> services_;
+    // The names of the services and of the system programs the package
+    // installs.
+    std::vector<std::string> services_, programs_;
 };
 
 // Whether directory name `dirName` relates to the package. Names are
