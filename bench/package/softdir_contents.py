@@ -8,13 +8,19 @@ source package fills it, not only one of the packages measured.
       the first N packages that the drawing rule below admits, ordered by
       sha256(SALT + name); LIST files (one package a line) name earlier
       samples, whose source packages are left out as a whole
-  softdir_contents.py measure NEW.jsonl [--listings CACHE.json] [--with-dirs LISTINGS.json ...]
+  softdir_contents.py measure NEW.jsonl [--listings CACHE.json] [--others-names]
+                            [--with-dirs LISTINGS.json ...]
       NEW.jsonl is the output of softdir_survey for a set of .deb files;
       --with-dirs adds the entries of the listings of other packages read
       (CACHE.json files of other runs), each filling the folder it names
       and those above it: the Contents index lists files only, so a folder
       that other sources' packages ship empty (/var/log/prometheus of the
-      exporters, /var/log/runit/<service>) looks unfilled without them
+      exporters, /var/log/runit/<service>) looks unfilled without them;
+      --others-names takes a folder named after other software for no
+      package's own: its name, or its part before the first "-", "_", "."
+      or "+", is (case aside) the name of a binary or source package of the
+      release from another source (/var/lib/prometheus of an exporter,
+      /etc/dnsmasq.d-available of lxd)
 
 Index files (environment): VANTORIL_CONTENTS, the Contents-amd64.gz and
 Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
@@ -45,6 +51,27 @@ OWN_ROOTS = ("/etc", "/var/lib", "/var/log", "/usr/lib", "/usr/share", "/opt")
 SECTIONS = {"admin", "net", "web", "httpd", "mail", "database"}
 TUNED = {"redis", "isc-kea", "nut", "nvme-cli", "moosefs", "dovecot", "open-iscsi", "squid",
          "tomcat10", "yaws", "puppetdb", "ferm", "tuned", "nginx", "dpkg"}
+
+
+def names_of_software(index):
+    """name (lower case) -> the sources whose packages or selves bear it"""
+    out = {}
+    for pkg, (src, _) in index.items():
+        out.setdefault(pkg.lower(), set()).add(src)
+        out.setdefault(src.lower(), set()).add(src)
+    return out
+
+
+def named_after_others(d, src, names):
+    """Whether folder `d` is named after software of another source than
+    `src`: its name, or its first word, is borne by no package of `src` (nor
+    by `src` without its version: bird of bird2) and by one of another."""
+    base = d.rsplit("/", 1)[-1].lower()
+    cut = min([i for i in (base.find(c) for c in "-_.+") if i > 0] or [len(base)])
+    own = {src.lower(), src.lower().rstrip("0123456789.")}
+    if base in own or src in names.get(base, ()):
+        return False
+    return any(n not in own and names.get(n) and src not in names[n] for n in {base, base[:cut]})
 
 
 def packages_index():
@@ -102,7 +129,7 @@ def own_candidates(listed):
     return out
 
 
-def measure(jsonl, cache, more):
+def measure(jsonl, cache, more, others_names):
     offered = {}
     with open(jsonl) as f:
         for line in f:
@@ -139,17 +166,28 @@ def measure(jsonl, cache, more):
                         wanted[path[:cut]].add(src)
                     cut = path.rfind("/", 0, cut)
 
+    names = names_of_software(index)
+
     def others(deb, d):
         return wanted[d] - {source[deb]}
 
+    def foreign(deb, d):
+        return others_names and named_after_others(d, source[deb], names)
+
     pairs = [(deb, d) for deb in sorted(offered) for d in offered[deb]]
     shared = [(deb, d) for deb, d in pairs if others(deb, d)]
-    owned = [(deb, d) for deb in sorted(offered) for d in sorted(own[deb]) if not others(deb, d)]
+    owned = [(deb, d) for deb in sorted(offered) for d in sorted(own[deb])
+             if not others(deb, d) and not foreign(deb, d)]
+    named = [(deb, d) for deb, d in pairs if foreign(deb, d)]
     missed = [(deb, d) for deb, d in owned if d not in offered[deb]]
     print(f"packages {len(offered)}, offered {len(pairs)}, shared {len(shared)} "
           f"({100.0 * len(shared) / max(len(pairs), 1):.2f}%)")
     for deb, d in shared:
         print(f"  shared: {d}  ({lists[deb]['package']}; also {' '.join(sorted(others(deb, d))[:3])})")
+    if others_names:
+        print(f"named after other software {len(named)}")
+        for deb, d in named:
+            print(f"  named after other software: {d}  ({lists[deb]['package']})")
     print(f"own directories {len(owned)}, offered {len(owned) - len(missed)} "
           f"({100.0 * (len(owned) - len(missed)) / max(len(owned), 1):.1f}%)")
     for deb, d in missed:
@@ -163,7 +201,8 @@ def main():
     elif args[:1] == ["measure"]:
         cache = args[args.index("--listings") + 1] if "--listings" in args else None
         more = args[args.index("--with-dirs") + 1:] if "--with-dirs" in args else []
-        measure(args[1], cache, [m for m in more if not m.startswith("--")])
+        measure(args[1], cache, [m for m in more if not m.startswith("--")],
+                "--others-names" in args)
     else:
         sys.exit(__doc__)
 

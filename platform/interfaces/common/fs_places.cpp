@@ -126,8 +126,10 @@ constexpr const char *kStandardDirectories[] = {
 
 // Places where packages register files with the system (manual pages,
 // translations, icons, desktop entries, service units, security profiles,
-// completions, build-id links), and the trees of the kernel and of the
-// running system; nothing below them belongs to one package alone.
+// completions, build-id links), the trees of the kernel and of the running
+// system, and the scheduler's jobs, which every cron and at keeps in one
+// tree (/var/spool/cron/crontabs, /var/spool/cron/atjobs); nothing below
+// them belongs to one package alone.
 constexpr const char *kSharedTrees[] = {
     "/proc",
     "/sys",
@@ -135,6 +137,7 @@ constexpr const char *kSharedTrees[] = {
     "/run",
     "/var/run",
     "/var/lock",
+    "/var/spool/cron",
     "/usr/share/man",
     "/usr/share/info",
     "/usr/share/locale",
