@@ -51,6 +51,7 @@ int main() {
     for (const char *name :
          {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb", "worst-refused.rpm",
           "worst-files.rpm", "worst-levels.deb", "worst-deepdirs.deb", "worst-services.deb",
+          "worst-names.deb",
           // decompression bombs, xz blocks, repeats, sizes, workbooks
           "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
           "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx",

@@ -15,6 +15,10 @@
 #                      under /usr: 16 million levels to walk
 #   worst-services.deb 250,000 init scripts with 121-byte names, each giving
 #                      the installation-directory rule names to relate
+#   worst-names.deb    1,024 init scripts and 1,024 programs in /usr/sbin
+#                      with 4,000-byte names of one-letter words (the most
+#                      names that count, at their longest), then 240,000
+#                      directories in /etc named in such words
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
 #
@@ -203,7 +207,7 @@ xlsx("cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.
 PY
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
    -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb &&
-   -f worst-services.deb ]] && exit 0
+   -f worst-services.deb && -f worst-names.deb ]] && exit 0
 
 /usr/bin/python3 - <<'PY'
 import io, tarfile, zlib
@@ -237,6 +241,10 @@ deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755
 deb("worst-levels.deb", (f"./usr{'/x' * 2040}/{i:05d}/" for i in range(8000)), 0o755)
 deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n)), 0o755)
 deb("worst-services.deb", (f"./etc/init.d/lib{'s' * 111}{i:06d}d" for i in range(n)), 0o755)
+words = "-".join("abcdefghij" * 198)
+deb("worst-names.deb", [f"./etc/init.d/{words}{i:04d}" for i in range(1024)] +
+    [f"./usr/sbin/{words}{i:04d}d" for i in range(1024)] +
+    [f"./etc/{words[:70]}-{i:06d}/" for i in range(240000)], 0o755)
 PY
 /usr/bin/python3 "$craft_rpm" worst-refused.rpm 250000 4000
 /usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 126
