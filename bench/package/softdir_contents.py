@@ -18,9 +18,10 @@ source package fills it, not only one of the packages measured.
       exporters, /var/log/runit/<service>) looks unfilled without them;
       --others-names takes a folder named after other software for no
       package's own: its name, or its part before the first "-", "_", "."
-      or "+", is (case aside) the name of a binary or source package of the
-      release from another source (/var/lib/prometheus of an exporter,
-      /etc/dnsmasq.d-available of lxd)
+      or "+", is (case aside) borne by no package of the package's source
+      (nor is it that source's name without its version: bird of bird2)
+      and by a binary or source package of another source in the release
+      (/var/lib/prometheus of an exporter, /etc/dnsmasq.d-available of lxd)
 
 Index files (environment): VANTORIL_CONTENTS, the Contents-amd64.gz and
 Contents-all.gz of the release separated by ":"; VANTORIL_PACKAGES, the
