@@ -8,7 +8,12 @@
 //   generator_bench --benchmark_filter=Build     make and the hand-over alone
 //   generator_bench --benchmark_filter=Make      make alone: the module only
 //                                                (/0) or the default goal,
-//                                                module and link check (/1)
+//                                                module and its checks (/1)
+//   generator_bench --benchmark_filter=Owner     the check that the module
+//                                                takes no path the platform
+//                                                gives a type of its own,
+//                                                alone, as the default goal
+//                                                runs it (part of Make/1)
 //   generator_bench --benchmark_filter=Compile   the whole request
 //   generator_bench --benchmark_filter=Large     the writers with a catalogue
 //                                                of some 15 MiB, changed
@@ -172,6 +177,26 @@ void BM_Make(benchmark::State &state) {
     }
 }
 
+// The check of the module's paths against the platform's file contexts, on
+// the file contexts of a built module of the product, as a whole process.
+void BM_OwnerCheck(benchmark::State &state) {
+    const Product product(static_cast<int>(state.range(0)));
+    MakePP pp(product.softdict, "Talvane", product.mgzylabel);
+    writeSources(pp);
+    if (runCommand({"make", "-f", kMakefile, pp.sename + ".pp"}, pp.policydir).status != 0 ||
+        runCommand({"semodule_unpackage", pp.sename + ".pp", "module.mod", "module.fc"},
+                   pp.policydir)
+                .status != 0)
+        throw std::runtime_error("building the module failed");
+    const std::vector<std::string> argv = {std::string(RAVK_PLATFORM_POLICY_DIR) + "/ravk-fccheck",
+                                           RAVK_PLATFORM_FILE_CONTEXTS, pp.sename, "module.fc"};
+    for (auto _ : state) {
+        const CommandResult checked = runCommand(argv, pp.policydir);
+        if (checked.status != 0)
+            state.SkipWithError(("the check refused the module: " + checked.output).c_str());
+    }
+}
+
 void BM_Compile(benchmark::State &state) {
     const Product product(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -192,6 +217,13 @@ BENCHMARK(BM_Build)->Arg(1)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_Make)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OwnerCheck)
+    ->Arg(100)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)

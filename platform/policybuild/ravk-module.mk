@@ -16,6 +16,12 @@ RAVK_MODULES := $(patsubst %.te,%.pp,$(sort $(wildcard *.te)))
 # platform base module itself sets RAVK_BASE_MODULE (empty) on the command
 # line; the environment cannot switch the check off.
 RAVK_DEBIAN_BASE := /usr/share/selinux/default/base.pp.bz2
+
+# The platform's installed policy's file contexts, by which the platform
+# labels its files, and the check of a module's paths against them
+# (ravk-fccheck beside these makefiles).
+RAVK_PLATFORM_FILE_CONTEXTS := @RAVK_PLATFORM_FILE_CONTEXTS@
+RAVK_FCCHECK := $(RAVK_POLICY_DIR)ravk-fccheck
 ifneq ($(origin RAVK_BASE_MODULE),command line)
 RAVK_BASE_MODULE := $(RAVK_POLICY_DIR)ravkbase.pp
 endif
@@ -55,7 +61,11 @@ else
 	@# contexts as the installer takes them: checked against the expanded
 	@# policy (types, contexts, regular expressions), and in the CIL form
 	@# the installer converts a module to, where a path is one
-	@# double-quoted string.
+	@# double-quoted string. Last, no path of the module may be one to
+	@# which the platform's policy gives a type of its own: what the
+	@# platform would give any newcomer in that folder may become the
+	@# product's; what it already gave to the system or other software
+	@# may not.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
 	if ! semodule_link -o "$$t/linked.lnk" '$(RAVK_DEBIAN_BASE_PP)' $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
 	     > "$$t/check.log" 2>&1 || \
@@ -71,6 +81,9 @@ else
 	       > "$$t/check.log" 2>&1; then \
 	    cat "$$t/check.log" >&2; \
 	    echo "$$m: its file contexts would not install" >&2; exit 1; \
+	  fi; \
+	  if ! '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${m%.pp}" "$$t/fc" >&2; then \
+	    exit 1; \
 	  fi; \
 	done
 endif

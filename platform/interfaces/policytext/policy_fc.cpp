@@ -1,6 +1,7 @@
 // File-context lines of a generated module and the tidy of the finished file.
 #include "interfaces.h"
 #include "jsonfile.h"
+#include "policy_aliases.h"
 #include "policy_text.h"
 
 #include <cerrno>
@@ -17,7 +18,7 @@ namespace {
 
 namespace pattern = detail::pattern;
 
-// The suffix that makes a directory's expression match everything below it.
+// The suffix with which a "file1" entry names a folder and what lies below.
 const std::string kBelow = "(/.*)?";
 
 // A literal path as a file-context regular expression that the policy build
@@ -50,31 +51,44 @@ bool endsWith(const std::string &s, const std::string &tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A folder's path without its final "/" (the root stays "/"): written with
+// or without it, the text names the same folder.
+std::string folderPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 } // namespace
 
+// Every path is written as the platform looks it up (its aliases replaced),
+// else the line would never match. A folder's lines match the folder itself
+// ("dir", type column -d) and what lies below it ("file1", "/.*"), never a
+// file of the folder's name.
 std::string ravk_generate_ravk_fc(const Value &kwargs) {
     const std::string &fcpath = detail::keyword(kwargs, "fcpath");
     const std::string &label = detail::identifier(kwargs, "label_t");
     const std::string &filetype = detail::keyword(kwargs, "filetype");
-    const char *line = nullptr;
-    if (filetype == "file")
-        line = pattern::fc_file_file_type;
-    else if (filetype == "dir")
-        line = pattern::fc_file_dir_type;
-    else if (filetype == "file1")
-        line = pattern::fc_file_and_dir_type;
-    else
-        throw std::invalid_argument("unknown filetype \"" + filetype + "\"");
     if (fcpath.empty())
         throw std::invalid_argument("empty file-context path");
-
-    // Only a "file1" expression carries the regular-expression suffix; in
-    // any other entry those characters belong to the path.
+    const char *line = nullptr;
     std::string expression;
-    if (filetype == "file1" && endsWith(fcpath, kBelow))
-        expression = literalExpression(fcpath.substr(0, fcpath.size() - kBelow.size())) + kBelow;
-    else
-        expression = literalExpression(fcpath);
+    if (filetype == "file") {
+        line = pattern::fc_file_file_type;
+        expression = literalExpression(detail::platformPath(fcpath));
+    } else if (filetype == "dir") {
+        line = pattern::fc_file_dir_type;
+        expression = literalExpression(detail::platformPath(folderPath(fcpath)));
+    } else if (filetype == "file1") {
+        if (!endsWith(fcpath, kBelow) || fcpath.size() == kBelow.size())
+            throw std::invalid_argument("a \"file1\" entry is a folder followed by " + kBelow);
+        line = pattern::fc_file_and_dir_type;
+        const std::string folder =
+            detail::platformPath(folderPath(fcpath.substr(0, fcpath.size() - kBelow.size())));
+        expression = (folder == "/" ? std::string() : literalExpression(folder)) + "/.*";
+    } else {
+        throw std::invalid_argument("unknown filetype \"" + filetype + "\"");
+    }
     // m4 quotes: no word of the path (dnl, divert, include, ...) is a macro.
     return detail::fillPattern(line, {{"FCPATH", "`" + expression + "'"}, {"LABEL", label}});
 }

@@ -291,6 +291,97 @@ TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
     }
 }
 
+// The platform's policy gives some paths a type of its own, others the type
+// any newcomer in their folder gets. A module may take only the latter: one
+// that takes the former fails the build with each such path and its type,
+// in the form the platform looks it up (/sbin is /usr/sbin).
+TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
+    struct Row {
+        const char *fcpath, *filetype;
+        const char *taken; // the line naming the path, or nullptr when it is free
+    };
+    const Row rows[] = {
+        {"/usr/bin/sudo", "file", "/usr/bin/sudo is sudo_exec_t on the platform"},
+        {"/etc/shadow", "file", "/etc/shadow is shadow_t on the platform"},
+        {"/sbin/sshd", "file", "/usr/sbin/sshd is sshd_exec_t on the platform"},
+        {"/var/lib/mysql(/.*)?", "file1", "/var/lib/mysql is mysqld_db_t on the platform"},
+        {"/var/lib/mysql/", "dir", "/var/lib/mysql is mysqld_db_t on the platform"},
+        {"/usr/bin/acme", "file", nullptr},
+        {"/etc/init.d/acme", "file", nullptr},
+        {"/sbin/acmed", "file", nullptr},
+        {"/opt/acme/bin/acme", "file", nullptr},
+        {"/opt/acme(/.*)?", "file1", nullptr},
+        {"/opt/acme", "dir", nullptr},
+        {"/var/lib/acme(/.*)?", "file1", nullptr},
+        {"/var/lib/acme/", "dir", nullptr},
+        {"/var/backups/shadow.bak/", "dir", nullptr},
+    };
+    ravktest::TempSettings settings;
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken" : "free");
+        const std::string module = taken ? "ravk_taker" : "ravk_newcomer";
+        const fs::path work = settings.dir().path() / module;
+        fs::create_directories(work);
+        std::string fc;
+        for (const Row &r : rows)
+            if ((r.taken != nullptr) == taken)
+                fc += ravk_generate_ravk_fc(
+                    {{"fcpath", r.fcpath}, {"label_t", module + "_t"}, {"filetype", r.filetype}});
+        ravktest::writeFile(work / (module + ".fc"), fc);
+        ravktest::writeFile(work / (module + ".te"), "policy_module(" + module + ", 1.0.0)\n" +
+                                                         "type " + module + "_t;\n" +
+                                                         "files_type(" + module + "_t)\n");
+        const auto built = run({"make", "-f", settings["TVMAKEFILE"]}, work);
+        EXPECT_EQ(built.status == 0, !taken) << built.output;
+        for (const Row &r : rows) {
+            if (!r.taken)
+                continue;
+            EXPECT_EQ(built.output.find(module + ": " + r.taken) != std::string::npos, taken)
+                << r.fcpath << "\n"
+                << built.output;
+        }
+    }
+}
+
+// The check itself against file contexts of the test's own: a path that the
+// platform already gives one of the module's own types (the module installed
+// before) is free, another module's is taken, and a line that is not one
+// literal path is refused.
+TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
+    ravktest::ScratchDir dir;
+    const fs::path platform = dir.path() / "file_contexts";
+    ravktest::writeFile(platform, "/usr/bin(/.*)?\tsystem_u:object_r:bin_t:s0\n"
+                                  "/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
+                                  "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
+    struct Row {
+        const char *line;
+        int status;
+        const char *said;
+    };
+    const Row rows[] = {
+        {"/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 0, ""},
+        {"/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_pexec_t:s0\n"
+         "/usr/bin/x\t--\tsystem_u:object_r:ravk_acme_exec_t:s0",
+         0, ""},
+        {"/usr/bin/other\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
+         "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"},
+        {"/usr/bin/a(b)?\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
+         "ravk_acme: /usr/bin/a(b)? is not one absolute path\n"},
+        {"/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0", 1,
+         "ravk_acme: file-context line of an unknown form: "
+         "/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0\n"},
+    };
+    const fs::path check = policytest::baseModule().parent_path() / "ravk-fccheck";
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.line);
+        ravktest::writeFile(dir.path() / "module.fc", std::string(r.line) + "\n");
+        const auto checked =
+            run({check.string(), platform.string(), "ravk_acme", "module.fc"}, dir.path());
+        EXPECT_EQ(checked.status, r.status);
+        EXPECT_EQ(checked.output, r.said);
+    }
+}
+
 // Debian's base module is decompressed once per version of the compressed
 // file, beside the makefiles: two builds at once on an empty cache both link
 // against one whole copy, and a changed file is never stood in for by the
@@ -301,7 +392,8 @@ TEST(PlatformMakefile, DecompressesEachVersionOfTheBasePolicyOnce) {
     const fs::path policy = settings.dir().path() / "policy";
     fs::create_directories(policy);
     const fs::path shipped = fs::path(settings["TVMAKEFILE"]).parent_path();
-    for (const char *file : {"Makefile.talvane", "ravk-module.mk", "ravk_base.if", "ravkbase.pp"})
+    for (const char *file :
+         {"Makefile.talvane", "ravk-module.mk", "ravk_base.if", "ravkbase.pp", "ravk-fccheck"})
         fs::copy_file(shipped / file, policy / file);
     const fs::path source = policy / "base.pp.bz2";
     fs::copy_file("/usr/share/selinux/default/base.pp.bz2", source);

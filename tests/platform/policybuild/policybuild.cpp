@@ -61,6 +61,25 @@ Outcome linkAndExpand(const std::vector<fs::path> &modules) {
     return run({"semodule_expand", "linked.lnk", "policy.bin"}, dir.path());
 }
 
+PrivateStore::PrivateStore() {
+    const auto options = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+    fs::create_directories(root_.path() / "etc");
+    fs::create_directories(root_.path() / "var/lib");
+    fs::copy("/etc/selinux", root_.path() / "etc/selinux", options);
+    fs::copy("/var/lib/selinux", root_.path() / "var/lib/selinux", options);
+}
+
+Outcome PrivateStore::install(const std::vector<fs::path> &modules) {
+    std::vector<std::string> argv = {"semodule", "-p", root_.str(), "-i", baseModule().string()};
+    for (const fs::path &m : modules)
+        argv.push_back(fs::absolute(m).string());
+    return run(argv, root_.path());
+}
+
+fs::path PrivateStore::fileContexts() const {
+    return root_.path() / "etc/selinux/default/contexts/files/file_contexts";
+}
+
 std::string contextType(const fs::path &fc, const std::string &path, unsigned mode) {
     const selinux_opt opts[] = {{SELABEL_OPT_PATH, fc.c_str()}, {SELABEL_OPT_VALIDATE, nullptr}};
     selabel_handle *h = selabel_open(SELABEL_CTX_FILE, opts, 2);

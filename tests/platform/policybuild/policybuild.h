@@ -2,6 +2,7 @@
 #pragma once
 
 #include <runcommand.h>
+#include <testsupport.h>
 
 #include <filesystem>
 #include <string>
@@ -33,6 +34,22 @@ std::filesystem::path baseModule();
 // result, all in a scratch folder of its own: the outcome of semodule_link
 // when it fails, else that of semodule_expand.
 Outcome linkAndExpand(const std::vector<std::filesystem::path> &modules);
+
+// A copy of the system's policy and policy store (/etc/selinux and
+// /var/lib/selinux) in a scratch root, into which modules are installed with
+// `semodule -p`: the system's store is never touched.
+class PrivateStore {
+public:
+    PrivateStore();
+    // Installs the platform base module and `modules` in one transaction.
+    Outcome install(const std::vector<std::filesystem::path> &modules);
+    // The store's installed file contexts, in which the platform looks a
+    // path up (their alias tables lie beside them).
+    std::filesystem::path fileContexts() const;
+
+private:
+    ravktest::ScratchDir root_;
+};
 
 // The type that the file-context file `fc` gives `path` of the file kind
 // `mode` (S_IFREG, S_IFDIR), or "" when no line matches.

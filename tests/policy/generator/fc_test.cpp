@@ -53,9 +53,10 @@ TEST_F(FcTest, RepeatedPathsKeepTheirAppends) {
     EXPECT_EQ(pp.addfclabel, (Strings{pp.selabel_pexec_t, pp.selabel_pexec_t, pp.selabel_exec_t}));
     EXPECT_EQ(pp.prkillcount, (Strings{"/opt/p/a", "/opt/p/a"}));
     EXPECT_EQ(pp.softdir_protect, Strings(3, pp.selabel_protect_t));
-    // The platform's tidy leaves each line once, in first-written order.
-    EXPECT_EQ(fcPaths(pp), (Strings{"`/opt/p/a'", "`/opt/p(/.*)?'", "`/opt/p'", "`/var/p/(/.*)?'",
-                                    "`/var/p/'"}));
+    // The platform's tidy leaves each line once, in first-written order; a
+    // folder's lines name it without its final "/".
+    EXPECT_EQ(fcPaths(pp),
+              (Strings{"`/opt/p/a'", "`/opt/p/.*'", "`/opt/p'", "`/var/p/.*'", "`/var/p'"}));
 }
 
 TEST_F(FcTest, BackupPathCountsFromFiveCharacters) {
@@ -67,8 +68,8 @@ TEST_F(FcTest, BackupPathCountsFromFiveCharacters) {
         {"", {}},
         {"/opt", {}},
         {"/备份份", {}}, // four characters, ten bytes
-        {"/opt/", {"`/opt(/.*)?'", "`/opt'"}},
-        {"/data//", {"`/data/(/.*)?'", "`/data/'"}},
+        {"/opt/", {"`/opt/.*'", "`/opt'"}},
+        {"/data//", {"`/data/.*'", "`/data'"}},
         {"/opt/data.db", {"`/opt/data\\.db'"}},
     };
     for (const Row &row : rows) {

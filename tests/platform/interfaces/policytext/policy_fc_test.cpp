@@ -24,7 +24,7 @@ TEST(GenerateRavkFc, FileTypeChoosesTheColumn) {
     EXPECT_EQ(fc("/opt/p/a", "file"), "`/opt/p/a'\t\t--\tgen_context(system_u:object_r:x_t,s0)\n");
     EXPECT_EQ(fc("/opt/p", "dir"), "`/opt/p'\t\t-d\tgen_context(system_u:object_r:x_t,s0)\n");
     EXPECT_EQ(fc("/opt/p(/.*)?", "file1"),
-              "`/opt/p(/.*)?'\t\t\tgen_context(system_u:object_r:x_t,s0)\n");
+              "`/opt/p/.*'\t\t\tgen_context(system_u:object_r:x_t,s0)\n");
 }
 
 TEST(GenerateRavkFc, PathsBecomeLiteralExpressions) {
@@ -37,13 +37,35 @@ TEST(GenerateRavkFc, PathsBecomeLiteralExpressions) {
         {"/opt/my app/bin", "file", "/opt/my\\x20app/bin"},
         {"/opt/a\tb\x01\x7f", "file", "/opt/a\\x09b\\x01\\x7f"},
         {"/opt/a\nb\rc", "file", "/opt/a\\x0ab\\x0dc"},
-        {"/opt/#x/`q'/", "dir", "/opt/\\x23x/\\x60q\\x27/"},
+        {"/opt/#x/`q'/", "dir", "/opt/\\x23x/\\x60q\\x27"},
         {"/opt/dnl/divert/include/index", "file", "/opt/dnl/divert/include/index"},
         {"/opt/中文", "file", "/opt/\\xe4\\xb8\\xad\\xe6\\x96\\x87"},
-        // The suffix is kept only where it is the expression's, on "file1".
-        {"/opt/my dir.d(/.*)?", "file1", "/opt/my\\x20dir\\.d(/.*)?"},
+        // The suffix names a folder only on "file1".
+        {"/opt/my dir.d(/.*)?", "file1", "/opt/my\\x20dir\\.d/.*"},
         {"/opt/odd(/.*)?", "file", "/opt/odd\\(/\\.\\*\\)\\?"},
-        {"/opt/plain", "file1", "/opt/plain"},
+        // A folder's lines match the folder (-d) and what lies below it,
+        // never a file of its name; written with or without its final "/",
+        // it is the same folder. Every path takes the form the platform
+        // looks it up in: under an alias of the platform policy's table a
+        // line would never match.
+        {"/var/backups/x.bak/(/.*)?", "file1", "/var/backups/x\\.bak/.*"},
+        {"/var/backups/x.bak/", "dir", "/var/backups/x\\.bak"},
+        {"/data//", "dir", "/data"},
+        {"/(/.*)?", "file1", "/.*"},
+        {"/sbin/acmed", "file", "/usr/sbin/acmed"},
+        {"/bin/acme", "file", "/usr/bin/acme"},
+        {"/etc/init.d/acme", "file", "/etc/rc\\.d/init\\.d/acme"},
+        {"/lib/acme(/.*)?", "file1", "/usr/lib/acme/.*"},
+        {"/lib/acme/", "dir", "/usr/lib/acme"},
+        {"/lib/systemd/system/acme.service", "file", "/usr/lib/systemd/system/acme\\.service"},
+        {"/etc/systemd/system/acme.service", "file", "/usr/lib/systemd/system/acme\\.service"},
+        {"/usr/local/lib/acme", "dir", "/usr/lib/acme"},
+        {"/var/run/acme(/.*)?", "file1", "/run/acme/.*"},
+        {"/lib", "dir", "/usr/lib"},
+        // Only a whole leading folder is an alias.
+        {"/libexec/acme", "file", "/libexec/acme"},
+        {"/sbinx/acme", "file", "/sbinx/acme"},
+        {"/opt/sbin/acme", "file", "/opt/sbin/acme"},
     };
     for (const Case &c : cases) {
         const std::string line = fc(c.path, c.filetype);
@@ -60,6 +82,8 @@ TEST(GenerateRavkFc, MissingWrongOrHostileKeywordsFail) {
                  ravk::TypeError);
     EXPECT_THROW(fc("/a", "link"), std::invalid_argument);
     EXPECT_THROW(fc("", "file"), std::invalid_argument);
+    EXPECT_THROW(fc("/opt/plain", "file1"), std::invalid_argument);
+    EXPECT_THROW(fc("(/.*)?", "file1"), std::invalid_argument);
     EXPECT_THROW(ravk_generate_ravk_fc(
                      {{"fcpath", "/a"}, {"label_t", "x_t,s0)\n/b\t--\tx"}, {"filetype", "file"}}),
                  std::invalid_argument);

@@ -64,20 +64,25 @@ TEST(PlatformPatterns, InterfaceCallsMatchTheSystemsPatterns) {
         EXPECT_EQ(ravk_generate_inter_te(kwargs), *pattern) << kwargs.dump();
 }
 
-// File-context lines differ only by the m4 quotes around the path.
+// File-context lines differ only by the m4 quotes around the path and, for
+// what lies below a folder, the expression that matches only below it.
 TEST(PlatformPatterns, FileContextLinesMatchTheSystemsPatterns) {
-    const std::pair<const char *, const std::string *> cases[] = {
-        {"file", &rulepatterns::fc_file_file_type},
-        {"dir", &rulepatterns::fc_file_dir_type},
-        {"file1", &rulepatterns::fc_file_and_dir_type},
+    struct Case {
+        const char *filetype, *fcpath, *expression;
+        const std::string *pattern;
     };
-    for (const auto &[filetype, pattern] : cases) {
-        std::string expected = *pattern;
-        expected.replace(expected.find("FCPATH"), 6, "`FCPATH'");
+    const Case cases[] = {
+        {"file", "FCPATH", "`FCPATH'", &rulepatterns::fc_file_file_type},
+        {"dir", "FCPATH", "`FCPATH'", &rulepatterns::fc_file_dir_type},
+        {"file1", "FCPATH(/.*)?", "`FCPATH/.*'", &rulepatterns::fc_file_and_dir_type},
+    };
+    for (const Case &c : cases) {
+        std::string expected = *c.pattern;
+        expected.replace(expected.find("FCPATH"), 6, c.expression);
         EXPECT_EQ(ravk_generate_ravk_fc(
-                      {{"fcpath", "FCPATH"}, {"label_t", "LABEL"}, {"filetype", filetype}}),
+                      {{"fcpath", c.fcpath}, {"label_t", "LABEL"}, {"filetype", c.filetype}}),
                   expected)
-            << filetype;
+            << c.filetype;
     }
 }
 
