@@ -27,6 +27,17 @@ class PackageTest : public AppCase {
         fake::reader = [map](const std::string &, const std::string &) { return map; };
     }
 
+    // One second of the progress window's counter, delivered to the running
+    // timer as the event loop delivers it; false when no timer runs.
+    bool tick() {
+        QTimer *timer = mw_->timer;
+        if (!timer || !timer->isActive())
+            return false;
+        QTimerEvent second(timer->timerId());
+        QCoreApplication::sendEvent(timer, &second);
+        return true;
+    }
+
 private Q_SLOTS:
     void chooserStartsInRootAndFillsThePath() {
         const std::string path = settings_.dir().str() + "/foo.deb";
@@ -142,18 +153,20 @@ private Q_SLOTS:
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
         bool tipShown = false;
+        bool ticking = false;
         int lcd = -1;
         answer.whileOpen = [&](const SeenBox &box) {
             if (box.text != QStringLiteral("目录不能为空！"))
                 return;
             tipShown = mw_->fromtip->isVisible();
-            QTest::qWait(2500);
+            ticking = tick() && tick();
             lcd = mw_->fromtip->lcdNumber->intValue();
         };
         mw_->frompexcel->pushButton_package->click();
         QCOMPARE(answer.texts(), (QStringList{"目录不能为空！", "未选择软件包或数据导入失败!"}));
         QVERIFY(tipShown);
-        QVERIFY2(lcd >= 1, qPrintable(QString::number(lcd)));
+        QVERIFY(ticking);
+        QCOMPARE(lcd, 1);
         QVERIFY(!mw_->fromtip->isVisible());
         QVERIFY(!mw_->fromexec->isVisible());
         QCOMPARE(log.messages(), (QStringList{"import software package dir not null ",
@@ -255,13 +268,16 @@ private Q_SLOTS:
         choose("foo.deb");
         importing(fake::package(texts({"/usr/bin/a"})));
         mw_->frompexcel->pushButton_package->click();
-        QTRY_VERIFY_WITH_TIMEOUT(mw_->intervalnum >= 2, 5000);
-        QCOMPARE(mw_->fromtip->lcdNumber->intValue(), mw_->intervalnum - 1); // still ticking
+        QVERIFY(tick() && tick());
+        QCOMPARE(mw_->timer->interval(), 1000); // a counter of seconds
+        QCOMPARE(mw_->intervalnum, 2);
+        QCOMPARE(mw_->fromtip->lcdNumber->intValue(), 1); // still ticking
         mw_->frompexcel->pushButton_package->click();
         QCOMPARE(mw_->intervalnum, 0);
         QCOMPARE(mw_->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
-        QTest::qWait(1200);
+        QVERIFY(tick());
         QCOMPARE(mw_->intervalnum, 1);
+        QCOMPARE(mw_->fromtip->lcdNumber->intValue(), 0);
     }
 
     // A package import that finds executables starts a new selection: what

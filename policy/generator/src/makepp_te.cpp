@@ -1,5 +1,5 @@
-// The type-enforcement writer: the frame of the .te source and its first six
-// sections (module header, require block, type declarations).
+// The type-enforcement writer: the frame of the .te source and its opening
+// parts (module header, require block, type declarations).
 #include "lists.h"
 #include "makepp.h"
 #include "platforms.h"

@@ -1,5 +1,5 @@
-// Section 7 of the .te source: base-policy interfaces applied to the
-// module's types, and the domain transitions.
+// The interface calls of the .te source: base-policy interfaces applied to
+// the module's types, and the domain transitions.
 #include "lists.h"
 #include "makepp.h"
 #include "tepieces.h"

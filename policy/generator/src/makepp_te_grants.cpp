@@ -1,5 +1,6 @@
-// Sections 8 and 9 of the .te source: the domains' grants on the selected
-// sensitive resources, with the platform's permission set for each.
+// The resource grants of the .te source: the domains' grants on the selected
+// sensitive resources, with the platform's permission set for each, and the
+// anti-kill domain's access to the main domain.
 #include "lists.h"
 #include "makepp.h"
 #include "tepieces.h"

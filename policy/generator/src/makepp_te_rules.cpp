@@ -1,6 +1,6 @@
-// Sections 10 to 13 of the .te source: access between the two domains, the
-// process rules by process status, the domains' access to the module's file
-// types and the software manager's access to the product.
+// The domain rules that end the .te source: access between the two domains,
+// the process rules by process status, the domains' access to the module's
+// file types and the software manager's access to the product.
 #include "lists.h"
 #include "makepp.h"
 #include "tepieces.h"

@@ -4,27 +4,65 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
+#include <filesystem>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
 
 struct Outcome {
-    int status = -1; // exit status, or -1 when killed
+    int status = -1; // exit status, or -1 when stopped
     std::string err;
 };
 
-// Runs the launcher with `env` added; stops it once `stopWhen` holds (or after
-// 20 s), else waits for it to end. `offscreen` chooses Qt's platform on the
-// command line; without it the launcher sees the environment alone.
+const char kStartRecord[] = "Vantoril Run ..... \n";
+
+int checked(int rc, const char *what) {
+    if (rc < 0)
+        throw std::system_error(errno, std::generic_category(), what);
+    return rc;
+}
+
+// Waits until the process behind `ended` (a pidfd) ends by itself or `log`
+// holds the start record, and says whether the record came first. `changes`
+// watches the log's folder since before the process started, so no write to
+// the log goes unseen. Waits for events only, never for a time.
+bool startRecordFirst(int ended, int changes, const std::string &log) {
+    for (;;) {
+        pollfd ready[2] = {{ended, POLLIN, 0}, {changes, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+        if (ready[0].revents != 0)
+            return false;
+        char events[4096];
+        checked(static_cast<int>(read(changes, events, sizeof events)), "read");
+        if (ravktest::readFile(log).find(kStartRecord) != std::string::npos)
+            return true;
+    }
+}
+
+// Runs the launcher with `env` added and waits for it to end; with `startLog`
+// given, stops it instead as soon as that log holds the start record.
+// `offscreen` chooses Qt's platform on the command line; without it the
+// launcher sees the environment alone.
 Outcome launch(const std::vector<std::string> &env, const ravktest::ScratchDir &dir,
-               const std::function<bool()> &stopWhen = nullptr, bool offscreen = true) {
+               const std::string &startLog = {}, bool offscreen = true) {
     const std::string errFile = dir.str() + "/stderr.txt";
+    const int changes = checked(inotify_init1(IN_CLOEXEC), "inotify_init1");
+    if (!startLog.empty())
+        checked(inotify_add_watch(changes, std::filesystem::path(startLog).parent_path().c_str(),
+                                  IN_CREATE | IN_MODIFY | IN_MOVED_TO),
+                "inotify_add_watch");
     const pid_t pid = fork();
     if (pid == 0) {
         for (const std::string &e : env)
@@ -38,17 +76,17 @@ Outcome launch(const std::vector<std::string> &env, const ravktest::ScratchDir &
         execl(RAVK_LAUNCHER, "vantoril", static_cast<char *>(nullptr));
         _exit(127);
     }
+    const int ended = checked(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)), "pidfd_open");
+    const bool stopped = !startLog.empty() && startRecordFirst(ended, changes, startLog);
+    if (stopped)
+        kill(pid, SIGKILL);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if ((stopWhen && stopWhen()) || std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return {-1, ravktest::readFile(errFile)};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+    waitpid(pid, &status, 0);
+    close(ended);
+    close(changes);
+    return {stopped             ? -1
+            : WIFEXITED(status) ? WEXITSTATUS(status)
+                                : 128 + WTERMSIG(status),
             ravktest::readFile(errFile)};
 }
 
@@ -57,12 +95,10 @@ Outcome launch(const std::vector<std::string> &env, const ravktest::ScratchDir &
 TEST(Launcher, StartWritesOneStartRecordAndRuns) {
     ravktest::TempSettings settings;
     const std::string log = settings["LOGFILE"];
-    const Outcome out = launch({}, settings.dir(), [&] {
-        return ravktest::readFile(log).find("Vantoril Run ..... \n") != std::string::npos;
-    });
+    const Outcome out = launch({}, settings.dir(), log);
     EXPECT_EQ(out.status, -1) << out.err; // still running when stopped
     const std::string records = ravktest::readFile(log);
-    const auto banner = records.find("Vantoril Run ..... \n");
+    const auto banner = records.find(kStartRecord);
     ASSERT_NE(banner, std::string::npos);
     EXPECT_NE(records.rfind(" DEBUG ", banner), std::string::npos);
     EXPECT_EQ(banner, records.rfind("Vantoril Run"));
@@ -106,7 +142,7 @@ TEST(Launcher, MissingBoundPlatformNameStopsTheLoad) {
 
 TEST(Launcher, NoDisplayEndsWithOneLineAndStatusOne) {
     ravktest::TempSettings settings;
-    const Outcome out = launch({}, settings.dir(), nullptr, false);
+    const Outcome out = launch({}, settings.dir(), {}, false);
     EXPECT_EQ(out.status, 1);
     EXPECT_EQ(out.err, "vantoril: no display (DISPLAY is not set); start it in a desktop session "
                        "or with X forwarding\n");

@@ -31,7 +31,8 @@ TEST_F(FailuresTest, TeFailureMidwayKeepsThePartialFile) {
     QorCompilePP pp(d, "Pellora", none);
     EXPECT_FALSE(pp.compile());
     const std::string te = ravktest::readFile(workdir("tem") + "ravk_tem.te");
-    // Written up to the note of section 10, nothing of section 13.
+    // Written up to the note on access between the two domains, nothing of
+    // the software manager's rules.
     EXPECT_NE(te.find("默认域与防杀死域互相访问"), std::string::npos);
     EXPECT_EQ(te.find("配置管理对新安全软件有管理权限"), std::string::npos);
     EXPECT_EQ(pp.daemoncount, std::vector<std::string>{pp.selabel});
@@ -107,12 +108,14 @@ TEST_F(FailuresTest, BuildOutputRecordKeepsTheEnd) {
     ASSERT_EQ(r.size(), 4u);
     const std::string &output = r[2].text;
     EXPECT_EQ(output.rfind("compilePP make output: [the first ", 0), 0u) << output.substr(0, 80);
-    EXPECT_LE(output.size(), kKeptOutputBytes + 100);
     EXPECT_NE(output.find("the last error\nmake: *** [" + settings["PLMAKEFILE"]),
               std::string::npos);
-    // What was cut and what was kept make the whole output.
+    // The record keeps the last 64 KiB of the output (all ASCII here, so no
+    // character is split), less its final newline.
     const std::size_t cut = std::stoul(output.substr(output.find("first ") + 6));
     const std::size_t kept = output.size() - output.find("cut]\n") - 5;
+    EXPECT_EQ(kept + 1, 65536u);
+    // What was cut and what was kept make the whole output.
     const CommandResult whole = runCommand({"make", "-f", settings["PLMAKEFILE"]}, workdir("bo"));
     EXPECT_EQ(cut + kept + 1, whole.cut + whole.output.size());
 }

@@ -11,8 +11,8 @@ using namespace formcheck;
 
 namespace {
 
-FormSpec protectSpec() {
-    FormSpec layout;
+FormLayout protectLayout() {
+    FormLayout layout;
     layout.name = "Form_Protect";
     layout.build = [](QWidget *host) { Ui_Form_Protect().setupUi(host); };
     layout.objects = {
@@ -47,7 +47,7 @@ FormSpec protectSpec() {
 class TestBackupdirpanel : public FormTest {
     Q_OBJECT
 public:
-    TestBackupdirpanel() : FormTest(protectSpec()) { ui.setupUi(&window); }
+    TestBackupdirpanel() : FormTest(protectLayout()) { ui.setupUi(&window); }
 
 private slots:
     void pathFieldStartsEmptyAndEditable() {

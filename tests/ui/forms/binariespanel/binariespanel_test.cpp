@@ -16,8 +16,8 @@ const QString kFamily = "Agency FB";
 const QString kNote = "<html><head/><body><p><span style=\" color:#ff0000;\">"
                       "注：务必勾选程序内所有可执行文件！</span></p></body></html>";
 
-FormSpec execSpec() {
-    FormSpec layout;
+FormLayout execLayout() {
+    FormLayout layout;
     layout.name = "Form_Exec";
     layout.build = [](QWidget *host) { Ui_Form_Exec().setupUi(host); };
     layout.objects = {
@@ -53,7 +53,7 @@ FormSpec execSpec() {
 class TestBinariespanel : public FormTest {
     Q_OBJECT
 public:
-    TestBinariespanel() : FormTest(execSpec()) { ui.setupUi(&window); }
+    TestBinariespanel() : FormTest(execLayout()) { ui.setupUi(&window); }
 
 private slots:
     void tableStartsEmpty() {

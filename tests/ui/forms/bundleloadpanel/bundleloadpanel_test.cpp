@@ -13,8 +13,8 @@ using namespace formcheck;
 
 namespace {
 
-FormSpec packageSpec() {
-    FormSpec layout = packageDialogSpec(141);
+FormLayout packageLayout() {
+    FormLayout layout = packageDialogLayout(141);
     layout.build = [](QWidget *host) { Ui_Form_Package().setupUi(host); };
     layout.texts = {
         {"Form_Package", "windowTitle", "软件包导入"},
@@ -32,7 +32,7 @@ FormSpec packageSpec() {
 class TestBundleloadpanel : public FormTest {
     Q_OBJECT
 public:
-    TestBundleloadpanel() : FormTest(packageSpec()) {}
+    TestBundleloadpanel() : FormTest(packageLayout()) {}
 
 private slots:
     void hostWithoutReadIsRefused() {

@@ -11,8 +11,8 @@ namespace {
 
 const QString kFamily = "Agency FB";
 
-FormSpec tipSpec() {
-    FormSpec layout;
+FormLayout tipLayout() {
+    FormLayout layout;
     layout.name = "Form_Tip";
     layout.build = [](QWidget *host) { Ui_Form_Tip().setupUi(host); };
     layout.objects = {
@@ -47,7 +47,7 @@ FormSpec tipSpec() {
 class TestBusypanel : public FormTest {
     Q_OBJECT
 public:
-    TestBusypanel() : FormTest(tipSpec()) { ui.setupUi(&window); }
+    TestBusypanel() : FormTest(tipLayout()) { ui.setupUi(&window); }
 
 private slots:
     void countStartsAtToolkitDefaults() {

@@ -9,8 +9,8 @@ using namespace formcheck;
 
 namespace {
 
-FormSpec aboutSpec() {
-    FormSpec layout;
+FormLayout aboutLayout() {
+    FormLayout layout;
     layout.name = "Form_About";
     layout.build = [](QWidget *host) { Ui_Form_About().setupUi(host); };
     layout.objects = {
@@ -41,7 +41,7 @@ FormSpec aboutSpec() {
 class TestCreditspanel : public FormTest {
     Q_OBJECT
 public:
-    TestCreditspanel() : FormTest(aboutSpec()) { ui.setupUi(&window); }
+    TestCreditspanel() : FormTest(aboutLayout()) { ui.setupUi(&window); }
 
 private slots:
     // Labels keep their rectangles whatever their text: no growing, no wrap.

@@ -92,23 +92,23 @@ void expectMissingSlot(const QString &hostClass, const QString &slot, const QStr
     expect("QObject::connect:  (receiver name: 'Form_Package')");
 }
 
-FormTest::FormTest(FormSpec layout) : spec_(std::move(layout)) {}
+FormTest::FormTest(FormLayout layout) : layout_(std::move(layout)) {}
 
 FormTest::~FormTest() = default;
 
 void FormTest::initTestCase() {
     host_ = std::make_unique<SlotHost>();
-    spec_.build(host_.get());
+    layout_.build(host_.get());
 }
 
 void FormTest::hostName() {
-    QCOMPARE(host_->objectName(), spec_.name);
+    QCOMPARE(host_->objectName(), layout_.name);
 }
 
 void FormTest::objects_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("parent");
-    for (const ObjectRow &row : spec_.objects)
+    for (const ObjectRow &row : layout_.objects)
         QTest::newRow(qPrintable(row.name)) << row.className << row.parent;
 }
 
@@ -126,7 +126,7 @@ void FormTest::objects() {
 // hide. Menus are windows of their own and stand outside it.
 void FormTest::creationOrder() {
     QStringList expected;
-    for (const ObjectRow &row : spec_.objects) {
+    for (const ObjectRow &row : layout_.objects) {
         QObject *object = find(host_.get(), row.name);
         if (object && object->isWidgetType() && !static_cast<QWidget *>(object)->isWindow())
             expected << row.name;
@@ -140,7 +140,7 @@ void FormTest::creationOrder() {
 
 void FormTest::noOtherNamedObjects() {
     QStringList expected;
-    for (const ObjectRow &row : spec_.objects)
+    for (const ObjectRow &row : layout_.objects)
         expected << row.name;
     QStringList found;
     for (const QObject *object : host_->findChildren<QObject *>())
@@ -153,9 +153,9 @@ void FormTest::noOtherNamedObjects() {
 
 void FormTest::geometry_data() {
     QTest::addColumn<QRect>("rect");
-    for (const RectRow &row : spec_.rects)
+    for (const RectRow &row : layout_.rects)
         QTest::newRow(qPrintable(row.name)) << row.rect;
-    if (spec_.rects.empty())
+    if (layout_.rects.empty())
         QSKIP("no rectangles to check");
 }
 
@@ -170,9 +170,9 @@ void FormTest::sizes_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QSize>("minimum");
     QTest::addColumn<QSize>("maximum");
-    for (const SizeRow &row : spec_.sizes)
+    for (const SizeRow &row : layout_.sizes)
         QTest::newRow(qPrintable(row.name)) << row.size << row.minimum << row.maximum;
-    if (spec_.sizes.empty())
+    if (layout_.sizes.empty())
         QSKIP("no sizes to check");
 }
 
@@ -194,11 +194,11 @@ void FormTest::fonts_data() {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<int>("weight");
     const QFont standard = QApplication::font();
-    for (const FontRow &row : spec_.fonts)
+    for (const FontRow &row : layout_.fonts)
         QTest::newRow(qPrintable(row.name))
             << row.own << (row.family.isEmpty() ? standard.family() : row.family)
             << (row.pointSize ? row.pointSize : standard.pointSize()) << row.bold << row.weight;
-    if (spec_.fonts.empty())
+    if (layout_.fonts.empty())
         QSKIP("no fonts to check");
 }
 
@@ -222,7 +222,7 @@ void FormTest::texts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("text");
-    for (const TextRow &row : spec_.texts)
+    for (const TextRow &row : layout_.texts)
         QTest::newRow(qPrintable(row.name + " " + row.what)) << row.name << row.what << row.text;
 }
 
@@ -240,13 +240,13 @@ void FormTest::texts() {
 // context.
 void FormTest::textsTranslatedInOrder() {
     QStringList expected;
-    for (const TextRow &row : spec_.texts)
-        expected << spec_.name + " | " + row.text;
+    for (const TextRow &row : layout_.texts)
+        expected << layout_.name + " | " + row.text;
     TranslationLog log;
     QCoreApplication::installTranslator(&log);
     log.calls.clear(); // lookups that installing a translator makes itself
     SlotHost other;
-    spec_.build(&other);
+    layout_.build(&other);
     QCoreApplication::removeTranslator(&log);
     for (int i = 0; i < qMax(log.calls.size(), expected.size()); ++i)
         QCOMPARE(log.calls.value(i), expected.value(i));
@@ -257,10 +257,10 @@ void FormTest::tables_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("sectionSize");
     QTest::addColumn<int>("verticalSectionSize");
-    for (const TableRow &row : spec_.tables)
+    for (const TableRow &row : layout_.tables)
         QTest::newRow(qPrintable(row.name))
             << row.columns << row.rows << row.sectionSize << row.verticalSectionSize;
-    if (spec_.tables.empty())
+    if (layout_.tables.empty())
         QSKIP("no tables on this form");
 }
 
@@ -283,10 +283,10 @@ void FormTest::headers_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("alignment");
-    for (const HeaderRow &row : spec_.headers)
+    for (const HeaderRow &row : layout_.headers)
         QTest::newRow(qPrintable(row.table + ":" + QString::number(row.column)))
             << row.table << row.column << row.alignment;
-    if (spec_.headers.empty())
+    if (layout_.headers.empty())
         QSKIP("no tables on this form");
 }
 
@@ -303,9 +303,9 @@ void FormTest::headers() {
 
 void FormTest::stacking_data() {
     QTest::addColumn<QStringList>("order");
-    for (const StackRow &row : spec_.stacks)
+    for (const StackRow &row : layout_.stacks)
         QTest::newRow(qPrintable(row.parent)) << row.order;
-    if (spec_.stacks.empty())
+    if (layout_.stacks.empty())
         QSKIP("no stacking to check");
 }
 
@@ -322,9 +322,9 @@ void FormTest::stacking() {
 
 void FormTest::clicks_data() {
     QTest::addColumn<QStringList>("calls");
-    for (const ClickRow &row : spec_.clicks)
+    for (const ClickRow &row : layout_.clicks)
         QTest::newRow(qPrintable(row.button)) << row.calls;
-    if (spec_.clicks.empty())
+    if (layout_.clicks.empty())
         QSKIP("the form wires no button");
 }
 

@@ -1,5 +1,5 @@
 // Table-driven checks of a form built on a host: each form test fills a
-// FormSpec with the expected values and derives its own test class from
+// FormLayout with the expected values and derives its own test class from
 // FormTest for the checks that only its form needs. `build` makes a fresh
 // form object on each call, since the checks build more than one host.
 #pragma once
@@ -82,7 +82,7 @@ struct ClickRow {
     QStringList calls;
 };
 
-struct FormSpec {
+struct FormLayout {
     QString name; // the host's object name and the translation context
     std::function<void(QWidget *)> build;
     std::vector<ObjectRow> objects; // in creation order
@@ -108,7 +108,7 @@ void expectMissingSlot(const QString &hostClass, const QString &slot, const QStr
 class FormTest : public QObject {
     Q_OBJECT
 public:
-    explicit FormTest(FormSpec layout);
+    explicit FormTest(FormLayout layout);
     ~FormTest() override;
 
 protected:
@@ -140,7 +140,7 @@ private slots:
     void clicks();
 
 private:
-    FormSpec spec_;
+    FormLayout layout_;
     std::unique_ptr<SlotHost> host_;
 };
 

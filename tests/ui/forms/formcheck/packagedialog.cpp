@@ -2,8 +2,8 @@
 
 namespace formcheck {
 
-FormSpec packageDialogSpec(int labelWidth) {
-    FormSpec layout;
+FormLayout packageDialogLayout(int labelWidth) {
+    FormLayout layout;
     layout.name = "Form_Package";
     layout.objects = {
         {"lineEdit_path", "QLineEdit", "Form_Package"},

@@ -6,6 +6,6 @@
 
 namespace formcheck {
 
-FormSpec packageDialogSpec(int labelWidth);
+FormLayout packageDialogLayout(int labelWidth);
 
 } // namespace formcheck

@@ -14,8 +14,8 @@ namespace {
 const QString kLabelFamily = "Arial Rounded MT Bold";
 const QString kBoxFamily = "Agency FB";
 
-FormSpec mainWindowSpec() {
-    FormSpec layout;
+FormLayout mainWindowLayout() {
+    FormLayout layout;
     layout.name = "MainWindow";
     layout.build = [](QWidget *host) { Ui_MainWindow().setupUi(host); };
     layout.objects = {
@@ -160,7 +160,7 @@ QStringList actionNames(const QList<QAction *> &actions) {
 class TestFrontpanel : public FormTest {
     Q_OBJECT
 public:
-    TestFrontpanel() : FormTest(mainWindowSpec()) { ui.setupUi(&window); }
+    TestFrontpanel() : FormTest(mainWindowLayout()) { ui.setupUi(&window); }
 
 private slots:
     void hostSettings() {

@@ -12,8 +12,8 @@ namespace {
 
 const QString kFamily = "Agency FB";
 
-FormSpec softdirSpec() {
-    FormSpec layout;
+FormLayout softdirLayout() {
+    FormLayout layout;
     layout.name = "Form_Softdir";
     layout.build = [](QWidget *host) { Ui_Form_Softdir().setupUi(host); };
     layout.objects = {
@@ -51,7 +51,7 @@ FormSpec softdirSpec() {
 class TestInstalldirpanel : public FormTest {
     Q_OBJECT
 public:
-    TestInstalldirpanel() : FormTest(softdirSpec()) { ui.setupUi(&window); }
+    TestInstalldirpanel() : FormTest(softdirLayout()) { ui.setupUi(&window); }
 
 private slots:
     void tableStartsEmpty() {

@@ -10,8 +10,8 @@ using namespace formcheck;
 
 namespace {
 
-FormSpec baselineSpec() {
-    FormSpec layout;
+FormLayout baselineLayout() {
+    FormLayout layout;
     layout.name = "Form_Baseline";
     layout.build = [](QWidget *host) { Ui_Form_Baseline().setupUi(host); };
     layout.objects = {
@@ -54,7 +54,7 @@ FormSpec baselineSpec() {
 class TestResourcepanel : public FormTest {
     Q_OBJECT
 public:
-    TestResourcepanel() : FormTest(baselineSpec()) { ui.setupUi(&window); }
+    TestResourcepanel() : FormTest(baselineLayout()) { ui.setupUi(&window); }
 
 private slots:
     // Clicks inside the group box's frame reach the table and the button.

@@ -14,8 +14,8 @@ using namespace formcheck;
 
 namespace {
 
-FormSpec pathSpec() {
-    FormSpec layout = packageDialogSpec(131);
+FormLayout pathLayout() {
+    FormLayout layout = packageDialogLayout(131);
     layout.build = [](QWidget *host) { sourcepathpanel::Ui_Form_Package().setupUi(host); };
     layout.texts = {
         {"Form_Package", "windowTitle", "软件包路径导入"},
@@ -32,7 +32,7 @@ FormSpec pathSpec() {
 class TestSourcepathpanel : public FormTest {
     Q_OBJECT
 public:
-    TestSourcepathpanel() : FormTest(pathSpec()) {}
+    TestSourcepathpanel() : FormTest(pathLayout()) {}
 
 private slots:
     // The first slot the host lacks is named.

@@ -14,8 +14,8 @@ const QString kFamily = "Agency FB";
 const int kLeft = int(Qt::AlignLeading | Qt::AlignVCenter);
 const int kCentre = int(Qt::AlignCenter);
 
-FormSpec prkillSpec() {
-    FormSpec layout;
+FormLayout prkillLayout() {
+    FormLayout layout;
     layout.name = "Form_Prkill";
     layout.build = [](QWidget *host) { Ui_Form_Prkill().setupUi(host); };
     layout.objects = {
@@ -78,7 +78,7 @@ FormSpec prkillSpec() {
 class TestTermguardpanel : public FormTest {
     Q_OBJECT
 public:
-    TestTermguardpanel() : FormTest(prkillSpec()) { ui.setupUi(&window); }
+    TestTermguardpanel() : FormTest(prkillLayout()) { ui.setupUi(&window); }
 
 private slots:
     void firstTabIsCurrent() {
