@@ -12,8 +12,9 @@ namespace interfaces::detail {
 // unpredictable name in the same folder, created new (never through a
 // link), synced and renamed into place; the folder is synced after the
 // rename. The file is either old or whole, also after a crash. It keeps the
-// permission bits of the file it replaces (0644 when new). Throws
-// std::runtime_error naming the cause on failure.
+// permission bits of the file it replaces (0644 when new); something at
+// `path` that is no regular file is left as it is and fails the call.
+// Throws std::runtime_error naming the cause on failure.
 void writeFileAtomically(const std::string &path, const std::string &text);
 
 // Writes `data` as UTF-8 JSON to `path` through a temporary file in the same
