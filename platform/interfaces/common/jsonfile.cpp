@@ -1,5 +1,7 @@
 #include "jsonfile.h"
 
+#include "ending_signals.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -66,6 +68,7 @@ void syncFolder(const std::string &folder) {
 void writeFileAtomically(const std::string &path, const std::string &text) {
     const std::string folder = folderOf(path);
     const mode_t mode = modeFor(path);
+    const EndingSignalsHeld held;
     // mkstemp: an unpredictable name, created new (never through a link),
     // and short, so that it fits wherever the target's own name fits.
     std::string tmp = folder + ".ravk-XXXXXX";
