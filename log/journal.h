@@ -16,8 +16,10 @@ namespace journal {
 // LOGFILE when it is missing. Never fails.
 RAVK_EXPORT void isfile_log();
 
-// One progress record through the logger "DEBUG". Throws std::system_error
-// when the log file cannot be opened; the text is written unchanged.
+// One progress record through the logger "DEBUG". Throws std::runtime_error
+// naming the file and the cause when the log file cannot be opened: only a
+// regular file is, never through a link and never waiting on a FIFO. The
+// text is written unchanged.
 RAVK_EXPORT void log(const std::string &msg, const char *file = __builtin_FILE(),
                      const char *func = __builtin_FUNCTION(), int line = __builtin_LINE());
 

@@ -51,6 +51,10 @@ public:
     // The makefile chosen for `sysname`; empty until generateIfFcTe sets it.
     std::string system;
 
+protected:
+    // The package that the platform makes: "/root/" + secpname + ".secp".
+    std::string packageFile() const;
+
 private:
     std::string refusal() const;
     void writeFcEntries(EncodedFile &fc);

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,7 +94,7 @@ void logFileThatIsADirectoryFailsEveryCall() {
         bool failed = false;
         try {
             journal::errorlog("x");
-        } catch (const std::system_error &) {
+        } catch (const std::runtime_error &) {
             failed = true;
         }
         REQUIRE(failed);

@@ -1,5 +1,7 @@
 #include "jsonfile.h"
 
+#include "ending_signals.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,12 +23,18 @@ std::string folderOf(const std::string &path) {
 }
 
 // The permission bits the replacement gets: those of the file it replaces,
-// or 0644 for a new file.
+// or 0644 for a new file. Something that is no regular file (a device, a
+// FIFO, a folder, a link) is never replaced: it is not the file written
+// here, and the rename would take it away.
 mode_t modeFor(const std::string &path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    return 0644;
+    if (::lstat(path.c_str(), &st) != 0)
+        return 0644;
+    if (S_ISLNK(st.st_mode))
+        throw std::runtime_error("cannot replace " + path + ": it is a symbolic link");
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error("cannot replace " + path + ": it is not a regular file");
+    return st.st_mode & 07777;
 }
 
 void writeAll(int fd, const std::string &text, const std::string &path) {
@@ -58,16 +66,18 @@ void syncFolder(const std::string &folder) {
 } // namespace
 
 void writeFileAtomically(const std::string &path, const std::string &text) {
+    const std::string folder = folderOf(path);
+    const mode_t mode = modeFor(path);
+    const EndingSignalsHeld held;
     // mkstemp: an unpredictable name, created new (never through a link),
     // and short, so that it fits wherever the target's own name fits.
-    const std::string folder = folderOf(path);
     std::string tmp = folder + ".ravk-XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
         fail("cannot create a temporary file in " + folder, errno);
     try {
         writeAll(fd, text, tmp);
-        if (::fchmod(fd, modeFor(path)) != 0 || ::fsync(fd) != 0)
+        if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
             fail("cannot write " + tmp, errno);
     } catch (...) {
         ::close(fd);

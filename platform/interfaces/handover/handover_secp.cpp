@@ -1,4 +1,5 @@
 // The package of a built policy module: /root/<secpname>.secp.
+#include "ending_signals.h"
 #include "interfaces.h"
 
 #include <settings.h>
@@ -53,7 +54,8 @@ std::vector<std::string> packageFiles(const fs::path &workdir) {
     return names;
 }
 
-// Owns the open temporary package until it is renamed into place.
+// Owns the open temporary package until it is renamed into place. The
+// signals that end the tool wait until then, or until it is removed.
 class TempPackage {
 public:
     TempPackage() : path_(kPackageDir + ".secp.XXXXXX") {
@@ -83,6 +85,7 @@ public:
     }
 
 private:
+    const detail::EndingSignalsHeld held_;
     std::string path_;
     int fd_ = -1;
 };

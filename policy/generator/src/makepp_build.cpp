@@ -68,6 +68,10 @@ void tidy(const std::string &policydir) {
 
 } // namespace
 
+std::string MakePP::packageFile() const {
+    return "/root/" + secpname + ".secp";
+}
+
 ravk::Value MakePP::packageDescriptor() const {
     const std::size_t selections = ravk::list(mgzylabel).size();
     ravk::Value scontext = ravk::Value::array();
@@ -135,7 +139,7 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
 
         // Success only with a package that this request made: a missing file
         // or one left by an earlier request must not be announced.
-        const std::string package = "/root/" + secpname + ".secp";
+        const std::string package = packageFile();
         const FileStamp before = stampOf(package);
         interfaces::ravk_encrypt_secp_package(secpname);
         if (!madeSince(package, before)) {

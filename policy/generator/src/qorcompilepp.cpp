@@ -7,10 +7,10 @@
 
 bool QorCompilePP::compile() {
     journal::log("QorCompilePP start workflow .... ");
-    // One generation at a time on a policy area, from the reset of the work
-    // directory to the package.
+    // One generation at a time on a policy area, a hand-over file and a
+    // package, from the reset of the work directory to the package.
     GenerationLock lock;
-    const std::string busy = lock.take(settings::POLICYPATH());
+    const std::string busy = lock.take(settings::POLICYPATH(), settings::JSONFILE(), packageFile());
     if (!busy.empty()) {
         journal::errorlog("QorCompilePP cannot start: " + busy);
     } else if (generateIfFcTe() == true) {

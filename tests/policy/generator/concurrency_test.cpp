@@ -5,10 +5,14 @@
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,12 +44,58 @@ std::optional<int> ended(pid_t pid) {
     return std::nullopt;
 }
 
+// A build that holds still until the test lets it go: it says that it has
+// started through one FIFO and waits on another, so the test acts while it
+// runs whatever the speed of the machine.
+class HeldBuild {
+public:
+    explicit HeldBuild(const fs::path &dir)
+        : started_((dir / "started.fifo").string()), release_((dir / "release.fifo").string()) {
+        if (mkfifo(started_.c_str(), 0600) != 0 || mkfifo(release_.c_str(), 0600) != 0)
+            throw std::runtime_error("cannot make the FIFOs of a held build");
+    }
+
+    std::string makefile() const {
+        return "all:\n\t@echo > " + started_ + " && cat " + release_ +
+               " > /dev/null && touch module.pp\n";
+    }
+
+    // Returns once a build has started.
+    void waitStarted() const {
+        const int fd = open(started_.c_str(), O_RDONLY | O_CLOEXEC);
+        char c;
+        while (fd >= 0 && read(fd, &c, 1) > 0) {
+        }
+        close(fd);
+    }
+
+    // Lets the waiting build end.
+    void release() const { close(open(release_.c_str(), O_WRONLY | O_CLOEXEC)); }
+
+private:
+    std::string started_;
+    std::string release_;
+};
+
+// The status of the child `pid` once it has ended.
+int endOf(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+bool succeeded(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class ConcurrencyTest : public gentest::GeneratorTest {
 protected:
-    ConcurrencyTest() {
-        // A build that signals its start and takes a while.
-        const std::string makefile = (settings.dir().path() / "Makefile.slow").string();
-        ravktest::writeFile(makefile, "all:\n\t@touch started && sleep 2 && touch module.pp\n");
+    ConcurrencyTest() : held(settings.dir().path()) {
+        quick = (settings.dir().path() / "Makefile.quick").string();
+        ravktest::writeFile(quick, "all:\n\t@touch module.pp\n");
+        const std::string makefile = (settings.dir().path() / "Makefile.held").string();
+        ravktest::writeFile(makefile, held.makefile());
         settings.set("PLMAKEFILE", makefile);
     }
 
@@ -53,6 +103,30 @@ protected:
     static std::string packageNames(const std::string &secpname) {
         return runCommand({"tar", "-tzf", "/root/" + secpname + ".secp"}, "/").output;
     }
+
+    // The main type that the descriptor in the package of `secpname` names.
+    static Value packagedScontext(const std::string &secpname) {
+        const std::string json =
+            runCommand({"tar", "-xzOf", "/root/" + secpname + ".secp", "mgzylabel.json"}, "/")
+                .output;
+        return Value::parse(json)["scontext_dict"]["scontext"];
+    }
+
+    // Starts a request for `d` in a child process with the settings file
+    // `settingsFile`; returns once its build has started.
+    pid_t startHeld(const Value &d, const std::string &settingsFile) {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("VANTORIL_SETTINGS", settingsFile.c_str(), 1);
+            const Value none = Value::array();
+            std::_Exit(QorCompilePP(d, "Pellora", none).compile() ? 0 : 1);
+        }
+        held.waitStarted();
+        return child;
+    }
+
+    HeldBuild held;
+    std::string quick;
 };
 
 // The first request builds while the second one asks: the second fails at
@@ -64,13 +138,7 @@ TEST_F(ConcurrencyTest, SecondRequestFailsVisiblyAndPackagesDoNotMix) {
         SCOPED_TRACE(second);
         fs::remove("/root/" + first + ".secp");
         fs::remove_all(workdir(first));
-        const pid_t child = fork();
-        if (child == 0) {
-            const Value d = gentest::description(first, first);
-            const Value none = Value::array();
-            std::_Exit(QorCompilePP(d, "Pellora", none).compile() ? 0 : 1);
-        }
-        ASSERT_TRUE(appears(workdir(first) + "started"));
+        const pid_t child = startHeld(gentest::description(first, first), settings.file());
         mark();
         const Value d = gentest::description(second, second);
         const Value none = Value::array();
@@ -80,9 +148,8 @@ TEST_F(ConcurrencyTest, SecondRequestFailsVisiblyAndPackagesDoNotMix) {
         EXPECT_EQ(r[1], (gentest::Record{"ERROR", "QorCompilePP cannot start: another generation "
                                                   "is running in " +
                                                       settings["POLICYPATH"]}));
-        const std::optional<int> status = ended(child);
-        ASSERT_TRUE(status);
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        held.release();
+        EXPECT_TRUE(succeeded(endOf(child)));
         EXPECT_EQ(packageNames(first),
                   "mgzylabel.json\nmodule.pp\nravk_" + first + ".fc\nravk_" + first + ".te\n");
         if (second != first) {
@@ -91,11 +158,73 @@ TEST_F(ConcurrencyTest, SecondRequestFailsVisiblyAndPackagesDoNotMix) {
         fs::remove("/root/" + first + ".secp");
     }
     // Once the first request has ended, the next one runs.
+    settings.set("PLMAKEFILE", quick);
     const std::string after = gentest::unique("after");
     const Value d = gentest::description(after, after);
     const Value none = Value::array();
     EXPECT_TRUE(QorCompilePP(d, "Pellora", none).compile());
     fs::remove("/root/" + after + ".secp");
+}
+
+// Two policy areas: settings that differ in POLICYPATH, and perhaps in
+// JSONFILE. While one request builds, a request in the other area that
+// would write the same hand-over file or the same package is refused with
+// the reason, and runs once the first has ended; one that shares neither
+// runs at once. Each package holds its own request's descriptor.
+TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
+    const fs::path areaB = settings.dir().path() / "policy-b";
+    fs::create_directories(areaB);
+    const std::string jsonA = settings["JSONFILE"];
+    const std::string jsonB = (settings.dir().path() / "b" / "mgzylabel.json").string();
+    // The first request's settings stay as they are now.
+    const std::string settingsA = (settings.dir().path() / "settings-a.json").string();
+    ravktest::writeFile(settingsA, settings.values().dump());
+    settings.set("POLICYPATH", areaB.string() + "/");
+    settings.set("PLMAKEFILE", quick);
+
+    const std::string softA = gentest::unique("softa"), softB = gentest::unique("softb");
+    const std::string nameA = gentest::unique("areaa"), nameB = gentest::unique("areab");
+    struct Row {
+        const char *what;
+        std::string jsonfile;
+        std::string secpname;
+        std::string refusal; // empty: runs at once
+    };
+    const Row rows[] = {
+        {"one hand-over file", jsonA, nameB, "another generation is handing over through " + jsonA},
+        {"one package", jsonB, nameA,
+         "another generation is making the package /root/" + nameA + ".secp"},
+        {"nothing shared", jsonB, nameB, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        settings.set("JSONFILE", row.jsonfile);
+        const pid_t child = startHeld(gentest::description(softA, nameA), settingsA);
+        mark();
+        const Value d = gentest::description(softB, row.secpname);
+        const Value none = Value::array();
+        const bool made = QorCompilePP(d, "Pellora", none).compile();
+        if (!row.refusal.empty()) {
+            EXPECT_FALSE(made);
+            const auto r = records();
+            ASSERT_GE(r.size(), 2u);
+            EXPECT_EQ(r[1],
+                      (gentest::Record{"ERROR", "QorCompilePP cannot start: " + row.refusal}));
+            EXPECT_FALSE(fs::exists(areaB / row.secpname));
+        } else {
+            EXPECT_TRUE(made);
+            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + softB + "_t"}));
+        }
+        held.release();
+        EXPECT_TRUE(succeeded(endOf(child)));
+        EXPECT_EQ(packagedScontext(nameA), Value({"ravk_" + softA + "_t"}));
+        if (!made) {
+            EXPECT_TRUE(QorCompilePP(d, "Pellora", none).compile());
+            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + softB + "_t"}));
+        }
+        fs::remove("/root/" + nameA + ".secp");
+        fs::remove("/root/" + nameB + ".secp");
+    }
 }
 
 // A tool ended by SIGTERM while its build runs ends the build's whole

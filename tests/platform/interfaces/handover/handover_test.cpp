@@ -6,10 +6,43 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+// A signal at a known point: while armed, the fsync of a file whose path
+// starts with `syncPrefix` first reports that path on `syncReport` and then
+// sends `syncSignal` to the whole process.
+namespace {
+int syncSignal = 0;
+int syncReport = -1;
+std::string syncPrefix;
+} // namespace
+
+// Exported, so that the platform library binds to it (the build hides names
+// by default).
+extern "C" [[gnu::visibility("default")]] int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const Fsync real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (syncSignal != 0) {
+        char link[4096];
+        const ssize_t n =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        const std::string path(link, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (path.rfind(syncPrefix, 0) == 0) {
+            (void)!write(syncReport, path.data(), path.size());
+            kill(getpid(), syncSignal);
+        }
+    }
+    return real(fd);
+}
 
 namespace fs = std::filesystem;
 using interfaces::ravk_encrypt_secp_package;
@@ -113,6 +146,74 @@ TEST_F(SecpTest, PacksSourcesModuleAndJsonOnly) {
     };
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(tempPackages(), before);
+}
+
+// A signal that ends the tool while it writes the package in /root or the
+// hand-over file leaves no temporary file there: it takes effect once the
+// file is whole in place. The signal goes to the process while a second
+// thread runs (Qt runs a few), which the system may pick to take it.
+TEST_F(SecpTest, EndingSignalLeavesNoTemporaryFile) {
+    ravktest::writeFile(work / "ravk_x.pp", "pp");
+    ravktest::writeFile(work / "mgzylabel.json", "{}");
+    const fs::path json = settings["JSONFILE"];
+    struct Row {
+        const char *what;
+        std::string tempPrefix;
+        std::function<void()> write;
+        std::function<bool()> whole;
+    };
+    const Row rows[] = {
+        {"package", "/root/.secp.", [&] { ravk_encrypt_secp_package(name); },
+         [&] { return fs::exists(package()) && readPackage(package()).count("ravk_x.pp") == 1; }},
+        {"hand-over file", (json.parent_path() / ".ravk-").string(),
+         [] { ravk_mgzylabel_add_make(Value::array(), Value::object()); },
+         [&] {
+             return Value::parse(ravktest::readFile(json), nullptr, false)
+                 .contains("scontext_dict");
+         }},
+    };
+    for (const Row &row : rows) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + strsignal(sig));
+            fs::remove(package());
+            fs::remove(json);
+            int report[2];
+            ASSERT_EQ(pipe(report), 0);
+            const pid_t child = fork();
+            if (child == 0) {
+                close(report[0]);
+                int never[2];
+                if (pipe(never) != 0)
+                    std::_Exit(3);
+                std::thread([fd = never[0]] {
+                    char c;
+                    (void)!read(fd, &c, 1);
+                }).detach();
+                signal(sig, SIG_DFL);
+                syncReport = report[1];
+                syncPrefix = row.tempPrefix;
+                syncSignal = sig;
+                try {
+                    row.write();
+                } catch (...) {
+                    std::_Exit(2);
+                }
+                std::_Exit(0);
+            }
+            close(report[1]);
+            std::string temp;
+            char buf[512];
+            for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;)
+                temp.append(buf, static_cast<std::size_t>(n));
+            close(report[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+            ASSERT_FALSE(temp.empty()) << "no temporary file was synced";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << temp;
+            EXPECT_TRUE(row.whole());
+        }
+    }
 }
 
 TEST_F(SecpTest, WithoutABuiltModuleTheEarlierPackageStays) {
