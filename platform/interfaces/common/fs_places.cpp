@@ -8,9 +8,9 @@ namespace interfaces::detail {
 
 namespace {
 
-// Shared places of the file-system hierarchy (FHS 3.0 with the usual
-// Debian and rpm additions). "*" stands for the characters of one path
-// segment (multiarch folders, run levels).
+// Shared places of the file-system hierarchy (FHS 3.0 and systemd's
+// file-hierarchy(7), with the usual Debian and rpm additions). "*" stands
+// for the characters of one path segment (multiarch folders, run levels).
 constexpr const char *kStandardDirectories[] = {
     "/",
     "/bin",
@@ -24,6 +24,12 @@ constexpr const char *kStandardDirectories[] = {
     "/lib/*-linux-gnu*",
     "/media",
     "/mnt",
+    // Mount points of other file systems: installation media, AFS, the
+    // automounter's maps.
+    "/cdrom",
+    "/afs",
+    "/net",
+    "/misc",
     "/opt",
     "/root",
     "/sbin",
@@ -54,6 +60,9 @@ constexpr const char *kStandardDirectories[] = {
     "/usr/local/share",
     "/usr/local/src",
     "/usr/share/doc",
+    "/usr/share/factory",
+    "/usr/share/factory/etc",
+    "/usr/share/factory/var",
     "/usr/share/licenses",
     "/usr/share/fonts",
     "/usr/share/fonts/*",
@@ -127,8 +136,9 @@ constexpr const char *kStandardDirectories[] = {
 // Places where packages register files with the system (manual pages,
 // translations, icons, desktop entries, service units, security profiles,
 // completions, build-id links), the trees of the kernel and of the running
-// system, and the scheduler's jobs, which every cron and at keeps in one
-// tree (/var/spool/cron/crontabs, /var/spool/cron/atjobs); nothing below
+// system, the scheduler's jobs, which every cron and at keeps in one tree
+// (/var/spool/cron/crontabs, /var/spool/cron/atjobs), and the roots that
+// the firmware, other package managers and system tools own; nothing below
 // them belongs to one package alone.
 constexpr const char *kSharedTrees[] = {
     "/proc",
@@ -138,6 +148,29 @@ constexpr const char *kSharedTrees[] = {
     "/var/run",
     "/var/lock",
     "/var/spool/cron",
+    // The old SELinux file system's mount point and the file-system
+    // checker's folder.
+    "/selinux",
+    "/lost+found",
+    // The EFI system partition, where every boot loader and system installed
+    // keeps its files.
+    "/efi",
+    "/boot/efi",
+    // Snap, Flatpak, Nix, Guix and OSTree: their packages, their state and
+    // the deployed system's root.
+    "/snap",
+    "/var/lib/snapd",
+    "/var/lib/flatpak",
+    "/nix",
+    "/gnu",
+    "/var/guix",
+    "/ostree",
+    "/sysroot",
+    // Snapshots of snapper, Timeshift and ZFS, and the swap files' subvolume.
+    "/.snapshots",
+    "/timeshift",
+    "/.zfs",
+    "/swap",
     "/usr/share/man",
     "/usr/share/info",
     "/usr/share/locale",

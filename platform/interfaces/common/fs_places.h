@@ -45,17 +45,21 @@ private:
     bool standard_ = false, shared_ = false, namespace_ = false;
 };
 
-// A standard directory of the hierarchy (FHS 3.0 with the usual Debian and
-// rpm additions): "/", /usr, /usr/lib, /usr/share/doc, /etc, /etc/default,
-// /var/lib, /opt ..., or a place that packages of many products fill side by
-// side (/usr/include/<triplet>, /usr/lib/<triplet>/cmake, /usr/share/vim,
-// /usr/share/bug ...). Only the directory itself is meant: what lies inside
-// may be one product's. `dir` is absolute, normalised, without a final "/".
+// A standard directory of the hierarchy (FHS 3.0 and systemd's
+// file-hierarchy(7), with the usual Debian and rpm additions): "/", /usr,
+// /usr/lib, /usr/share/doc, /etc, /etc/default, /var/lib, /opt, the mount
+// points /media, /mnt, /cdrom ..., or a place that packages of many
+// products fill side by side (/usr/include/<triplet>,
+// /usr/lib/<triplet>/cmake, /usr/share/vim, /usr/share/bug ...). Only the
+// directory itself is meant: what lies inside may be one product's. `dir`
+// is absolute, normalised, without a final "/".
 bool isStandardDirectory(std::string_view dir);
 
 // `dir` is one of the places where every package registers files with the
-// system, or the top of the kernel's or the running system's tree (exactly
-// that directory; see inSharedTree for what lies inside).
+// system, the top of the kernel's or the running system's tree, or a root
+// that the firmware, another package manager or a system tool owns (/efi,
+// /snap, /nix, /.snapshots ...; exactly that directory; see inSharedTree
+// for what lies inside).
 bool isSharedTree(std::string_view dir);
 
 // `dir` is the module tree of a language whose packages share one namespace
