@@ -218,14 +218,10 @@ constexpr const char *kSharedTrees[] = {
 // The module trees of languages whose packages share one namespace: each
 // folder in them is a namespace that packages of any product extend
 // (/usr/share/perl5/Debian, /usr/share/php/Symfony ...), so its name says
-// nothing about whose it is. The header trees are namespaces too: a header
-// folder (/usr/include/fmt, /usr/include/boost) is where other packages add
-// their headers to the library's, and a product's module has no need to
-// label the headers it is built from. So is the network configuration tree,
-// whose hook folders every package extends (/etc/network/if-up.d).
+// nothing about whose it is. So is the network configuration tree, whose
+// hook folders every package extends (/etc/network/if-up.d). The header
+// trees are namespaces too, wherever they stand (kHeaderTree).
 constexpr const char *kNamespaceTrees[] = {
-    "/usr/include",
-    "/usr/local/include",
     "/usr/share/perl5",
     "/usr/lib/*-linux-gnu*/perl5",
     "/usr/share/php",
@@ -235,6 +231,13 @@ constexpr const char *kNamespaceTrees[] = {
     "/usr/share/cargo/registry",
     "/etc/network",
 };
+
+// A folder of this name is a header tree wherever it stands (/usr/include,
+// /usr/local/include, /usr/lib/llvm-16/include): a header folder in it
+// (/usr/include/fmt, /usr/lib/llvm-16/include/clang) is where other packages
+// add their headers to the library's, and a product's module has no need to
+// label the headers it is built from.
+constexpr std::string_view kHeaderTree = "include";
 
 enum class Kind { Standard, Shared, Namespace };
 
@@ -321,17 +324,19 @@ void PlaceWalk::enter(std::string_view name) {
     open_.resize(kept);
     ++depth_;
     settle();
+    namespace_ = namespace_ || name == kHeaderTree;
 }
 
 void PlaceWalk::settle() {
-    standard_ = shared_ = namespace_ = false;
+    standard_ = shared_ = namespace_ = holdsShared_ = false;
     for (std::size_t i : open_) {
         const Place &place = places()[i];
         if (place.names.size() == depth_) {
             standard_ = standard_ || place.kind == Kind::Standard;
             shared_ = shared_ || place.kind == Kind::Shared;
             namespace_ = namespace_ || place.kind == Kind::Namespace;
-        }
+        } else
+            holdsShared_ = holdsShared_ || place.kind != Kind::Standard;
     }
 }
 

@@ -36,13 +36,16 @@ public:
     bool standard() const { return standard_; }
     bool sharedTree() const { return shared_; }
     bool namespaceTree() const { return namespace_; }
+    // A shared or namespace tree of the hierarchy lies below the directory
+    // reached (/usr/share/cargo holds /usr/share/cargo/registry).
+    bool holdsSharedTree() const { return holdsShared_; }
 
 private:
     void settle();
 
     std::vector<std::size_t> open_; // indexes of the places still open
     std::size_t depth_ = 0;
-    bool standard_ = false, shared_ = false, namespace_ = false;
+    bool standard_ = false, shared_ = false, namespace_ = false, holdsShared_ = false;
 };
 
 // A standard directory of the hierarchy (FHS 3.0 and systemd's
@@ -65,10 +68,10 @@ bool isSharedTree(std::string_view dir);
 // `dir` is the module tree of a language whose packages share one namespace
 // (/usr/share/perl5, /usr/lib/<triplet>/perl5, /usr/share/php,
 // /usr/share/maven-repo, /usr/lib/ruby/vendor_ruby, /usr/share/cargo/registry
-// ...), a header tree (/usr/include, /usr/local/include) or the network
-// configuration tree (/etc/network), to which other packages add: the
-// folders in it are namespaces, never one product's (exactly that
-// directory).
+// ...), a header tree (a folder named "include", wherever it stands:
+// /usr/include, /usr/lib/llvm-16/include) or the network configuration tree
+// (/etc/network), to which other packages add: the folders in it are
+// namespaces, never one product's (exactly that directory).
 bool isNamespaceTree(std::string_view dir);
 
 // `dir` is, or lies inside, a place where every package registers files with
