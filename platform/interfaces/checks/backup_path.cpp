@@ -16,12 +16,15 @@ namespace interfaces {
 namespace {
 
 // Folders whose sub-folders are each one product's: the vendor trees and
-// the products' folders of backups.
-constexpr std::string_view kProductParents[] = {"/opt", "/srv", "/var/opt", "/var/backups"};
-
-// Top folders that are the system's although the hierarchy does not list
-// them: the file-system checker's folder and the old SELinux mount point.
-constexpr std::string_view kSystemTops[] = {"/lost+found", "/selinux"};
+// the products' folders of backups. Directly in /var/backups the system
+// keeps its own backup files (dpkg.status.0, shadow.bak), so only a folder
+// written with its final "/" counts there.
+struct ProductParent {
+    std::string_view path;
+    bool foldersOnly;
+};
+constexpr ProductParent kProductParents[] = {
+    {"/opt", false}, {"/srv", false}, {"/var/opt", false}, {"/var/backups", true}};
 
 // The segments of the normalised absolute path `named` (no final "/"), or
 // nothing when a segment is empty, "." or "..".
@@ -42,26 +45,29 @@ std::optional<std::vector<std::string_view>> segmentsOf(const std::string &named
     return segments;
 }
 
-// How many leading segments of `segments` make the parent under which each
-// folder is one product's, or 0 when the path lies under none.
-std::size_t productParentDepth(const std::vector<std::string_view> &segments) {
+// The parent under which each folder is one product's: how many leading
+// segments of `segments` make it (0 when the path lies under none), and
+// whether only a folder directly in it counts.
+struct Parent {
+    std::size_t depth = 0;
+    bool foldersOnly = false;
+};
+
+Parent productParent(const std::vector<std::string_view> &segments) {
     std::string prefix;
     for (std::size_t depth = 1; depth <= 2 && depth <= segments.size(); ++depth) {
         prefix += "/";
         prefix += segments[depth - 1];
-        for (std::string_view parent : kProductParents)
-            if (prefix == parent)
-                return depth;
+        for (const ProductParent &parent : kProductParents)
+            if (prefix == parent.path)
+                return {depth, parent.foldersOnly};
     }
+    // A top folder outside the hierarchy's table (/data, /backup): no system
+    // component and no other software keeps files there.
     const std::string top = "/" + std::string(segments.front());
-    for (std::string_view system : kSystemTops)
-        if (top == system)
-            return 0;
-    // A top folder the hierarchy does not define (/data, /backup): no
-    // system component keeps files there.
     if (detail::isStandardDirectory(top) || detail::isSharedTree(top))
-        return 0;
-    return 1;
+        return {};
+    return {1, false};
 }
 
 // Whether `named` is, holds or lies in `place` (both without a final "/").
@@ -101,13 +107,16 @@ std::string refusal(const std::string &path) {
         return "is not normalised (an empty, \".\" or \"..\" segment)";
 
     // An allow list by principle: only where no system component and no
-    // other user keeps files. Directly in the parent only a folder counts:
-    // /var/backups holds the system's own backup files.
-    const std::size_t parent = segments->empty() ? 0 : productParentDepth(*segments);
-    if (parent == 0 || segments->size() < parent + 1 || (segments->size() == parent + 1 && !folder))
+    // other user keeps files. Directly in the parent, a path with or without
+    // its final "/" names the same folder of the product's.
+    const Parent parent = segments->empty() ? Parent{} : productParent(*segments);
+    if (parent.depth == 0 || segments->size() <= parent.depth)
         return "is not inside a product's own folder (/opt/<product>/, /srv/<product>/, "
                "/var/opt/<product>/, /var/backups/<product>/ or a folder of a top folder "
                "outside the standard hierarchy, such as /data/<product>/)";
+    if (parent.foldersOnly && segments->size() == parent.depth + 1 && !folder)
+        return "names a file where the system keeps its own backup files; there only a "
+               "product's folder counts, written with its final \"/\"";
 
     try {
         for (const std::string &own : toolFolders())

@@ -8,9 +8,9 @@ namespace interfaces::detail {
 
 namespace {
 
-// Shared places of the file-system hierarchy (FHS 3.0 with the usual
-// Debian and rpm additions). "*" stands for the characters of one path
-// segment (multiarch folders, run levels).
+// Shared places of the file-system hierarchy (FHS 3.0 and systemd's
+// file-hierarchy(7), with the usual Debian and rpm additions). "*" stands
+// for the characters of one path segment (multiarch folders, run levels).
 constexpr const char *kStandardDirectories[] = {
     "/",
     "/bin",
@@ -24,6 +24,12 @@ constexpr const char *kStandardDirectories[] = {
     "/lib/*-linux-gnu*",
     "/media",
     "/mnt",
+    // Mount points of other file systems: installation media, AFS, the
+    // automounter's maps.
+    "/cdrom",
+    "/afs",
+    "/net",
+    "/misc",
     "/opt",
     "/root",
     "/sbin",
@@ -54,6 +60,9 @@ constexpr const char *kStandardDirectories[] = {
     "/usr/local/share",
     "/usr/local/src",
     "/usr/share/doc",
+    "/usr/share/factory",
+    "/usr/share/factory/etc",
+    "/usr/share/factory/var",
     "/usr/share/licenses",
     "/usr/share/fonts",
     "/usr/share/fonts/*",
@@ -127,8 +136,9 @@ constexpr const char *kStandardDirectories[] = {
 // Places where packages register files with the system (manual pages,
 // translations, icons, desktop entries, service units, security profiles,
 // completions, build-id links), the trees of the kernel and of the running
-// system, and the scheduler's jobs, which every cron and at keeps in one
-// tree (/var/spool/cron/crontabs, /var/spool/cron/atjobs); nothing below
+// system, the scheduler's jobs, which every cron and at keeps in one tree
+// (/var/spool/cron/crontabs, /var/spool/cron/atjobs), and the roots that
+// the firmware, other package managers and system tools own; nothing below
 // them belongs to one package alone.
 constexpr const char *kSharedTrees[] = {
     "/proc",
@@ -138,6 +148,29 @@ constexpr const char *kSharedTrees[] = {
     "/var/run",
     "/var/lock",
     "/var/spool/cron",
+    // The old SELinux file system's mount point and the file-system
+    // checker's folder.
+    "/selinux",
+    "/lost+found",
+    // The EFI system partition, where every boot loader and system installed
+    // keeps its files.
+    "/efi",
+    "/boot/efi",
+    // Snap, Flatpak, Nix, Guix and OSTree: their packages, their state and
+    // the deployed system's root.
+    "/snap",
+    "/var/lib/snapd",
+    "/var/lib/flatpak",
+    "/nix",
+    "/gnu",
+    "/var/guix",
+    "/ostree",
+    "/sysroot",
+    // Snapshots of snapper, Timeshift and ZFS, and the swap files' subvolume.
+    "/.snapshots",
+    "/timeshift",
+    "/.zfs",
+    "/swap",
     "/usr/share/man",
     "/usr/share/info",
     "/usr/share/locale",
@@ -185,14 +218,10 @@ constexpr const char *kSharedTrees[] = {
 // The module trees of languages whose packages share one namespace: each
 // folder in them is a namespace that packages of any product extend
 // (/usr/share/perl5/Debian, /usr/share/php/Symfony ...), so its name says
-// nothing about whose it is. The header trees are namespaces too: a header
-// folder (/usr/include/fmt, /usr/include/boost) is where other packages add
-// their headers to the library's, and a product's module has no need to
-// label the headers it is built from. So is the network configuration tree,
-// whose hook folders every package extends (/etc/network/if-up.d).
+// nothing about whose it is. So is the network configuration tree, whose
+// hook folders every package extends (/etc/network/if-up.d). The header
+// trees are namespaces too, wherever they stand (kHeaderTree).
 constexpr const char *kNamespaceTrees[] = {
-    "/usr/include",
-    "/usr/local/include",
     "/usr/share/perl5",
     "/usr/lib/*-linux-gnu*/perl5",
     "/usr/share/php",
@@ -202,6 +231,13 @@ constexpr const char *kNamespaceTrees[] = {
     "/usr/share/cargo/registry",
     "/etc/network",
 };
+
+// A folder of this name is a header tree wherever it stands (/usr/include,
+// /usr/local/include, /usr/lib/llvm-16/include): a header folder in it
+// (/usr/include/fmt, /usr/lib/llvm-16/include/clang) is where other packages
+// add their headers to the library's, and a product's module has no need to
+// label the headers it is built from.
+constexpr std::string_view kHeaderTree = "include";
 
 enum class Kind { Standard, Shared, Namespace };
 
@@ -288,17 +324,19 @@ void PlaceWalk::enter(std::string_view name) {
     open_.resize(kept);
     ++depth_;
     settle();
+    namespace_ = namespace_ || name == kHeaderTree;
 }
 
 void PlaceWalk::settle() {
-    standard_ = shared_ = namespace_ = false;
+    standard_ = shared_ = namespace_ = holdsShared_ = false;
     for (std::size_t i : open_) {
         const Place &place = places()[i];
         if (place.names.size() == depth_) {
             standard_ = standard_ || place.kind == Kind::Standard;
             shared_ = shared_ || place.kind == Kind::Shared;
             namespace_ = namespace_ || place.kind == Kind::Namespace;
-        }
+        } else
+            holdsShared_ = holdsShared_ || place.kind != Kind::Standard;
     }
 }
 

@@ -36,35 +36,42 @@ public:
     bool standard() const { return standard_; }
     bool sharedTree() const { return shared_; }
     bool namespaceTree() const { return namespace_; }
+    // A shared or namespace tree of the hierarchy lies below the directory
+    // reached (/usr/share/cargo holds /usr/share/cargo/registry).
+    bool holdsSharedTree() const { return holdsShared_; }
 
 private:
     void settle();
 
     std::vector<std::size_t> open_; // indexes of the places still open
     std::size_t depth_ = 0;
-    bool standard_ = false, shared_ = false, namespace_ = false;
+    bool standard_ = false, shared_ = false, namespace_ = false, holdsShared_ = false;
 };
 
-// A standard directory of the hierarchy (FHS 3.0 with the usual Debian and
-// rpm additions): "/", /usr, /usr/lib, /usr/share/doc, /etc, /etc/default,
-// /var/lib, /opt ..., or a place that packages of many products fill side by
-// side (/usr/include/<triplet>, /usr/lib/<triplet>/cmake, /usr/share/vim,
-// /usr/share/bug ...). Only the directory itself is meant: what lies inside
-// may be one product's. `dir` is absolute, normalised, without a final "/".
+// A standard directory of the hierarchy (FHS 3.0 and systemd's
+// file-hierarchy(7), with the usual Debian and rpm additions): "/", /usr,
+// /usr/lib, /usr/share/doc, /etc, /etc/default, /var/lib, /opt, the mount
+// points /media, /mnt, /cdrom ..., or a place that packages of many
+// products fill side by side (/usr/include/<triplet>,
+// /usr/lib/<triplet>/cmake, /usr/share/vim, /usr/share/bug ...). Only the
+// directory itself is meant: what lies inside may be one product's. `dir`
+// is absolute, normalised, without a final "/".
 bool isStandardDirectory(std::string_view dir);
 
 // `dir` is one of the places where every package registers files with the
-// system, or the top of the kernel's or the running system's tree (exactly
-// that directory; see inSharedTree for what lies inside).
+// system, the top of the kernel's or the running system's tree, or a root
+// that the firmware, another package manager or a system tool owns (/efi,
+// /snap, /nix, /.snapshots ...; exactly that directory; see inSharedTree
+// for what lies inside).
 bool isSharedTree(std::string_view dir);
 
 // `dir` is the module tree of a language whose packages share one namespace
 // (/usr/share/perl5, /usr/lib/<triplet>/perl5, /usr/share/php,
 // /usr/share/maven-repo, /usr/lib/ruby/vendor_ruby, /usr/share/cargo/registry
-// ...), a header tree (/usr/include, /usr/local/include) or the network
-// configuration tree (/etc/network), to which other packages add: the
-// folders in it are namespaces, never one product's (exactly that
-// directory).
+// ...), a header tree (a folder named "include", wherever it stands:
+// /usr/include, /usr/lib/llvm-16/include) or the network configuration tree
+// (/etc/network), to which other packages add: the folders in it are
+// namespaces, never one product's (exactly that directory).
 bool isNamespaceTree(std::string_view dir);
 
 // `dir` is, or lies inside, a place where every package registers files with

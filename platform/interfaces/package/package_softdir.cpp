@@ -209,7 +209,9 @@ bool isStateTree(std::string_view dir) {
 
 // The directory that the walk down to `dir` offers: the first on the way
 // that is the product's own, unless the walk ends before it; empty when
-// there is none. The walk costs in proportion to the bytes of `dir`.
+// there is none. A directory that holds a shared or namespace tree is
+// passed like a standard one: its lines would label that tree too. The
+// walk costs in proportion to the bytes of `dir`.
 std::string_view offerFor(std::string_view dir, const NameForms &forms) {
     PlaceWalk places;
     std::string_view offer;
@@ -218,7 +220,7 @@ std::string_view offerFor(std::string_view dir, const NameForms &forms) {
         places.enter(name);
         if (places.sharedTree() || places.namespaceTree())
             return false;
-        if (!places.standard() &&
+        if (!places.standard() && !places.holdsSharedTree() &&
             (isVendorTree(parent) ||
              (isStateTree(parent) ? forms.relatesToProduct(name) : forms.relates(name))))
             offer = dir.substr(0, end);

@@ -29,7 +29,9 @@ namespace interfaces::detail {
 //     configuration and state under its own name, while its program and
 //     data trees (/usr/lib/<x>, /usr/share/<x>) are what packages named
 //     alike add to,
-// and it is neither a standard directory nor in a shared tree (fs_places.h).
+// and it is not a standard directory, lies in no shared tree and holds no
+// shared or namespace tree (/usr/share/cargo holds the crates' registry;
+// fs_places.h).
 // The names a product goes by are the binary package's own name and, for a
 // package that installs a service (a systemd service unit, an init script
 // or a runit service), the names under which that service runs on the
@@ -48,9 +50,9 @@ namespace interfaces::detail {
 // (/usr/share/vim, /usr/lib/<triplet>/cmake, /usr/share/bug); it ends without
 // an offer at a shared tree (/usr/share/man, /usr/lib/systemd, /run ...), at
 // a language's module tree or a header tree, whose folders are namespaces
-// that any package extends (/usr/share/perl5, /usr/share/php, /usr/include
-// ...), or at the directory's own
-// end. So a directory that other software also fills is never offered on the
+// that any package extends (/usr/share/perl5, /usr/share/php, any folder
+// named include: /usr/include, /usr/lib/llvm-16/include ...), or at the
+// directory's own end. So a directory that other software also fills is never offered on the
 // strength of its place alone: only its name, or a vendor tree, makes it the
 // product's.
 // A drop-in folder that the product lays out in its own tree

@@ -64,11 +64,23 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/var/backups/acme/db.tar", true},
         {"/data/acme/", true},
         {"/backup/acme/db.dump", true},
-        // Directly in a parent only a folder of the product's own.
+        // Directly in a parent, the product's folder with or without its
+        // final "/" (a name alone does not tell a file from a folder); in
+        // /var/backups, where the system keeps its own backup files, only a
+        // folder written with it.
+        {"/opt/acme", true},
+        {"/srv/acme", true},
+        {"/var/opt/acme", true},
+        {"/data/acme", true},
+        {"/opt/acme.db", true},
+        {"/data/x.db", true},
+        {"/var/backups/shadow.bak/", true},
+        {"/var/backups/acme", false},
+        {"/var/backups/shadow.bak", false},
         {"/var/backups/dpkg.status.0", false},
-        {"/opt/acme.db", false},
         {"/data/", false},
-        {"/data/x.db", false},
+        {"/data", false},
+        {"/opt", false},
         // Not a clean absolute path.
         {"relative/path", false},
         {"/opt/../etc/shadow", false},
@@ -140,6 +152,31 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         }
 }
 
+// The places of systemd's file hierarchy and the roots that the firmware,
+// other package managers and system tools own are no vendor trees, however
+// a folder in them is written; a top folder outside the hierarchy is one.
+TEST(ProtectDirCheck, SystemTopsAreNoVendorTrees) {
+    ravktest::TempSettings settings;
+    ravktest::writeFile(settings["MGZYFILE"], kCatalogue);
+    const std::pair<const char *, bool> tops[] = {
+        {"/efi", false},        {"/boot", false},       {"/snap", false},    {"/nix", false},
+        {"/gnu", false},        {"/.snapshots", false}, {"/swap", false},    {"/cdrom", false},
+        {"/lost+found", false}, {"/selinux", false},    {"/media", false},   {"/mnt", false},
+        {"/afs", false},        {"/net", false},        {"/sysroot", false}, {"/ostree", false},
+        {"/bin", false},        {"/lib32", false},      {"/libx32", false},  {"/lib64", false},
+        {"/usr", false},        {"/home", false},       {"/root", false},    {"/tmp", false},
+        {"/run", false},        {"/proc", false},       {"/sys", false},     {"/dev", false},
+        {"/timeshift", false},  {"/.zfs", false},       {"/misc", false},    {"/var", false},
+        {"/data", true},        {"/backup", true},      {"/vendor", true},   {"/snapshots", true},
+    };
+    for (const auto &[top, vendor] : tops)
+        for (const char *folder : {"/EFI/", "/EFI", "/store/x.db"})
+            EXPECT_EQ(ravk::truthy(interfaces::ravk_protect_dir_format_check(
+                          std::string(top) + folder, "办公软件")),
+                      vendor)
+                << top << folder;
+}
+
 // A refusal says why in the log; an accepted path leaves no record.
 TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
     ravktest::TempSettings settings;
@@ -148,6 +185,7 @@ TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
         {"opt/acme/", "is not absolute"},
         {"/opt/acme/../x", "is not normalised"},
         {"/etc/shadow-", "is not inside a product's own folder"},
+        {"/var/backups/shadow.bak", "names a file where the system keeps its own backup files"},
         {"/opt/shared-keys/",
          "is, holds or lies in the sensitive resource /opt/shared-keys/key.pem"},
         {"/opt/vantoril/policy/",
