@@ -296,12 +296,10 @@ bool matchesName(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-PlaceWalk walkTo(std::string_view dir, bool *passesSharedTree = nullptr) {
+PlaceWalk walkTo(std::string_view dir) {
     PlaceWalk walk;
     forEachName(dir, [&](std::string_view name, std::size_t) {
         walk.enter(name);
-        if (passesSharedTree && walk.sharedTree())
-            *passesSharedTree = true;
         return true;
     });
     return walk;
@@ -350,12 +348,6 @@ bool isSharedTree(std::string_view dir) {
 
 bool isNamespaceTree(std::string_view dir) {
     return walkTo(dir).namespaceTree();
-}
-
-bool inSharedTree(std::string_view dir) {
-    bool passes = false;
-    walkTo(dir, &passes);
-    return passes;
 }
 
 bool isVendorTree(std::string_view dir) {

@@ -61,8 +61,7 @@ bool isStandardDirectory(std::string_view dir);
 // `dir` is one of the places where every package registers files with the
 // system, the top of the kernel's or the running system's tree, or a root
 // that the firmware, another package manager or a system tool owns (/efi,
-// /snap, /nix, /.snapshots ...; exactly that directory; see inSharedTree
-// for what lies inside).
+// /snap, /nix, /.snapshots ...; exactly that directory).
 bool isSharedTree(std::string_view dir);
 
 // `dir` is the module tree of a language whose packages share one namespace
@@ -73,12 +72,6 @@ bool isSharedTree(std::string_view dir);
 // (/etc/network), to which other packages add: the folders in it are
 // namespaces, never one product's (exactly that directory).
 bool isNamespaceTree(std::string_view dir);
-
-// `dir` is, or lies inside, a place where every package registers files with
-// the system (manual pages, translations, icons, service units, pkg-config
-// files, build-id links ...), or inside the kernel's and the running
-// system's trees (/proc, /sys, /dev, /run): nothing there is one product's.
-bool inSharedTree(std::string_view dir);
 
 // A directory whose subdirectories are each one product's: /opt and /srv.
 bool isVendorTree(std::string_view dir);
