@@ -161,9 +161,9 @@ void checkShape(const std::string &xml, const std::string &where, const Limits &
             if (inScope + tag.declarations > limits.namespaces)
                 fail(p, "more than " + std::to_string(limits.namespaces) +
                             " namespace declarations in scope");
+            if (depth == limits.depth)
+                fail(p, "elements nested more than " + std::to_string(limits.depth) + " deep");
             if (!tag.empty) {
-                if (depth == limits.depth)
-                    fail(p, "elements nested more than " + std::to_string(limits.depth) + " deep");
                 declared[static_cast<std::size_t>(++depth)] = tag.declarations;
                 inScope += tag.declarations;
             }

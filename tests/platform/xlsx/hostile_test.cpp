@@ -127,9 +127,9 @@ std::vector<Case> cases() {
          with("replace",
               {{s1, sheetXml("<row" + attributes("xmlns:n", 33) + ">" + cellA1 + "</row>")}}),
          "more than 32 namespace declarations in scope"},
-        {"nesting beyond the cap",
-         with("replace", {{s1, sheetXml("<row>" + cellA1 + "</row>" + repeat("<x>", 63) +
-                                        repeat("</x>", 63))}}),
+        {"nesting beyond the cap, an empty element at level 65",
+         with("replace", {{s1, sheetXml("<row>" + cellA1 + "</row>" + repeat("<x>", 62) + "<x/>" +
+                                        repeat("</x>", 62))}}),
          "elements nested more than 64 deep"},
         {"a part in another encoding",
          with("replace", {{s1, R"(<?xml version="1.0" encoding="IBM037"?>)" + sheetXml("")}}),
