@@ -17,7 +17,9 @@ public:
     // The sheet rows: for each row from 2 to the highest used one, a map from
     // each header to the row's value in that column (the rightmost column of
     // a repeated header wins). The text "KeyError" when the workbook has no
-    // sheet named `sheetname`; other reader failures (xlsx::Error) are thrown.
+    // sheet named `sheetname`; other reader failures (xlsx::Error) are thrown,
+    // as when the headers repeated in every row exceed the reader's cap on
+    // text (xlsx::Limits::textBytes).
     // Headers are keys in text form: an empty header is "", a number or
     // boolean its JSON text.
     ravk::Value excelHandle() const;

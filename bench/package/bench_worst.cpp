@@ -52,9 +52,13 @@ int main() {
          {"worst-refused.deb", "worst-files.deb", "worst-dirs.deb", "worst-refused.rpm",
           "worst-files.rpm", "worst-levels.deb", "worst-deepdirs.deb", "worst-services.deb",
           "worst-names.deb",
-          // decompression bombs, xz blocks, repeats, sizes, workbooks
+          // decompression bombs, xz blocks, repeats, sizes
           "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
-          "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx",
+          "repeats.deb", "size-1.rpm",
+          // workbooks
+          "many-strings.xlsx", "many-cells.xlsx", "shared.xlsx", "shared-200.xlsx",
+          "attributes.xlsx", "attributes-100000.xlsx", "inline.xlsx", "inline-120.xlsx",
+          "nesting.xlsx", "nesting-5m.xlsx", "sheets.xlsx", "relationships.xlsx",
           // multi-block xz members where the parallel reading stops short
           "giveup-budget.deb", "giveup-memory.deb", "giveup-walk.deb"}) {
         const std::string file = cache + "/" + name;

@@ -30,8 +30,6 @@
 #   many-blocks.deb    data.tar.xz in 1,000,000 blocks of 16 bytes
 #   repeats.deb        one executable path 200,000 times
 #   size-1.rpm         a recorded header-and-payload size of 1
-#   strings.xlsx       24,000,000 empty shared strings
-#   cells.xlsx         5,000,000 cells, all at A1
 #
 # data.tar.xz members of 1 GiB where the parallel reading stops short and
 # reads on in order:
@@ -51,10 +49,10 @@ mkdir -p "$cache"
 cd "$cache"
 
 [[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
-   -f many-blocks.deb && -f repeats.deb && -f size-1.rpm && -f strings.xlsx && -f cells.xlsx &&
+   -f many-blocks.deb && -f repeats.deb && -f size-1.rpm &&
    -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb ]] ||
   /usr/bin/python3 - "$craft_rpm" <<'PY'
-import io, random, subprocess, sys, tarfile, threading, zipfile, zlib
+import io, subprocess, sys, tarfile, threading, zlib
 
 def member(name, data):
     return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)) + data + \
@@ -179,32 +177,101 @@ info.mode = 0o755
 deb("repeats.deb", b"data.tar.gz", gz(info.tobuf(tarfile.GNU_FORMAT) * 200000 + bytes(1024)))
 
 subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
+PY
+# Workbooks, each read or refused within the reader's caps: the most items,
+# and for each shape whose cost grows faster than its file, the worst the
+# caps allow (read) and the shape as first measured (refused):
+#   many-strings.xlsx     8,000,000 empty shared strings
+#   many-cells.xlsx       2,000,000 cells, all at A1
+#   shared.xlsx           a 32 MiB shared string (in runs of 1 MiB) shown
+#                         by one cell
+#   shared-200.xlsx       an 8 MiB shared string (in runs of 1 MiB) shown
+#                         by 200 cells
+#   attributes.xlsx       64 MiB of elements of 64 attributes each, their
+#                         prefix declared first of 32 declarations in scope
+#   attributes-100000.xlsx one cell with 100,000 attributes
+#   inline.xlsx           a 32 MiB inline text in runs of 1 MiB
+#   inline-120.xlsx       a 120 MiB inline text
+#   nesting.xlsx          64 MiB of empty elements 64 deep, 32 namespace
+#                         declarations in scope
+#   nesting-5m.xlsx       elements nested 5,000,000 deep
+#   sheets.xlsx           a workbook part listing 1,500,000 sheets
+#   relationships.xlsx    1,000,000 relationships of the workbook part
+books="many-strings many-cells shared shared-200 attributes attributes-100000 inline
+       inline-120 nesting nesting-5m sheets relationships"
+for book in $books; do [[ -f $book.xlsx ]] || missing=1; done
+[[ -z ${missing:-} ]] || /usr/bin/python3 - <<'PY'
+import os, random, zipfile
 
-def xlsx(name, shared, sheet):
-    ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
-    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-    with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/'
-                   '2006/relationships"><Relationship Id="rId1" Type="%s/officeDocument" '
-                   'Target="xl/workbook.xml"/></Relationships>' % rel)
+NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+MiB = 1 << 20
+
+def xlsx(name, shared, rows, after="", sheets="", rels="", stored=False):
+    """One sheet "Talvane"; the shared-string table `shared`, the sheet's
+    rows `rows` and what follows them `after`; more <sheet> entries and
+    relationships of the workbook part."""
+    method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
+    with zipfile.ZipFile(name, "w", method) as z:
+        z.writestr("_rels/.rels", '<Relationships xmlns="%s"><Relationship Id="rId1" '
+                   'Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>'
+                   % (PKG, REL))
         z.writestr("xl/workbook.xml", '<workbook %s xmlns:r="%s"><sheets><sheet name="Talvane" '
-                   'sheetId="1" r:id="rId1"/></sheets></workbook>' % (ns, rel))
-        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.'
-                   'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" '
-                   'Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" '
-                   'Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>'
-                   % (rel, rel))
-        z.writestr("xl/sharedStrings.xml", "<sst %s>%s</sst>" % (ns, shared))
+                   'sheetId="1" r:id="rId1"/>%s</sheets></workbook>' % (NS, REL, sheets))
+        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="%s"><Relationship '
+                   'Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship '
+                   'Id="rId2" Type="%s/sharedStrings" Target="sharedStrings.xml"/>%s'
+                   '</Relationships>' % (PKG, REL, REL, rels))
+        z.writestr("xl/sharedStrings.xml", "<sst %s>%s</sst>" % (NS, shared))
         z.writestr("xl/worksheets/sheet1.xml",
-                   "<worksheet %s><sheetData>%s</sheetData></worksheet>" % (ns, sheet))
+                   "<worksheet %s><sheetData>%s</sheetData>%s</worksheet>" % (NS, rows, after))
+
+# Letters a to d at random: deflate keeps them below the 100-fold ratio cap.
+table = bytes(b"abcd"[i & 3] for i in range(256))
+def letters(n):
+    return os.urandom(n).translate(table).decode()
+
+def runs(n):  # n runs of 1 MiB of text each
+    return "".join("<r><t>%s</t></r>" % letters(MiB) for _ in range(n))
+
+def fill(head, element, tail, size):  # head, then element repeated, then tail: size bytes
+    return head + element * ((size - len(head) - len(tail)) // len(element)) + tail
 
 # A blank at random keeps deflate below the reader's 100-fold ratio cap.
 rand = random.Random(5)
-xlsx("strings.xlsx", "".join(rand.choice(("<si/>", "<si/> ")) for _ in range(24000000)),
+xlsx("many-strings.xlsx", "".join(rand.choice(("<si/>", "<si/> ")) for _ in range(8000000)),
      '<row r="1"><c r="A1" t="s"><v>0</v></c></row>')
-xlsx("cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.randrange(10)
-                                              for _ in range(5000000)) + "</row>")
+xlsx("many-cells.xlsx", "", '<row r="1">' + "".join('<c r="A1"><v>%d</v></c>' % rand.randrange(10)
+                                                   for _ in range(2000000)) + "</row>")
+
+# The parts together just within 64 MiB, the sheet part within 48 MiB.
+cell = '<row r="1"><c r="A1"><v>1</v></c></row>'
+xlsx("shared.xlsx", "<si>%s</si>" % runs(32), '<row r="1"><c r="A1" t="s"><v>0</v></c></row>')
+xlsx("shared-200.xlsx", "<si>%s</si>" % runs(8), "<row>%s</row>" % ('<c t="s"><v>0</v></c>' * 200))
+# Each part's root declares one namespace; 31 more, the prefix p first.
+decls = '<p:w xmlns:p="u">' + "".join('<q xmlns:n%d="u">' % i for i in range(30))
+ends = "</q>" * 30 + "</p:w>"
+attrs = "<p:x %s/>" % " ".join('p:a%d=""' % i for i in range(64))
+xlsx("attributes.xlsx", fill(decls, attrs, ends, 16 * MiB - 4096), cell,
+     fill(decls, attrs, ends, 48 * MiB - 4096), stored=True)
+xlsx("attributes-100000.xlsx", "",
+     '<row r="1"><c r="A1" %s><v>1</v></c></row>' % " ".join('a%d=""' % i for i in range(100000)))
+xlsx("inline.xlsx", "", '<row r="1"><c r="A1" t="inlineStr"><is>%s</is></c></row>' % runs(32))
+xlsx("inline-120.xlsx", "",
+     '<row r="1"><c r="A1" t="inlineStr"><is><t>%s</t></is></c></row>' % letters(120 * MiB))
+# The root, 31 levels declaring and 31 more hold empty elements at level 64.
+decls = "".join('<q xmlns:n%d="u">' % i for i in range(31)) + "<x>" * 31
+ends = "</x>" * 31 + "</q>" * 31
+xlsx("nesting.xlsx", fill(decls, "<x/>", ends, 16 * MiB - 4096), cell,
+     fill(decls, "<x/>", ends, 48 * MiB - 4096), stored=True)
+xlsx("nesting-5m.xlsx", "", cell + "<x>" * 5000000 + "</x>" * 5000000, stored=True)
+xlsx("sheets.xlsx", "", cell, sheets="".join('<sheet name="%x" r:id="rId1"/>' % i
+                                             for i in range(1500000)), stored=True)
+xlsx("relationships.xlsx", "", cell, rels="".join('<Relationship Id="%x" Type="" Target="%x"/>'
+                                                  % (i, i) for i in range(1000000)), stored=True)
 PY
+
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
    -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb &&
    -f worst-services.deb && -f worst-names.deb ]] && exit 0

@@ -1,5 +1,6 @@
 #include "excelbase.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -40,6 +41,19 @@ ravk::Value ExcelBase::excelHandle() const {
         else
             headers[it->second].second = c;
     }
+
+    // Each row holds every header as a key: the copies, like the cells'
+    // values, stay within the text a workbook's reading may keep.
+    std::size_t headerBytes = 0;
+    for (const auto &header : headers)
+        headerBytes += header.first.size();
+    const std::size_t cap = xlsx::Limits().textBytes;
+    const auto rowCount = static_cast<std::size_t>(std::max(sheet.maxRow() - 1, 0));
+    if (rowCount > 0 && headerBytes > cap / rowCount)
+        throw xlsx::Error(file + ": sheet \"" + sheetname + "\": the headers (" +
+                          std::to_string(headerBytes) + " bytes), repeated in each of " +
+                          std::to_string(rowCount) + " rows, exceed " + std::to_string(cap >> 20) +
+                          " MiB of text");
 
     ravk::Value rows = ravk::Value::array();
     for (int r = 2; r <= sheet.maxRow(); ++r) {

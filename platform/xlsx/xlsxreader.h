@@ -3,15 +3,17 @@
 // and column and each cell's value.
 //
 // A workbook is outside input. Its parts are expanded into memory under the
-// caps of Limits, no part may carry a DTD, and every cell reference must lie
-// within the sheet limits; anything else fails with xlsx::Error. The reader
-// never writes anything.
+// caps of Limits, each part's XML must be UTF-8 within the shape caps of
+// Limits and carry no DTD, and every cell reference must lie within the
+// sheet limits; anything else fails with xlsx::Error. The reader never
+// writes anything.
 #pragma once
 
 #include <ravk/values.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,20 +25,41 @@ namespace xlsx {
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
 
-// Caps that keep a hostile workbook in bounded memory and time.
+// Caps that keep a hostile workbook in bounded memory and time: any
+// workbook is read or refused within 10 s of CPU and 512 MiB (the worst
+// cases are recorded with bench_package_worst). A catalogue workbook holds
+// a few hundred rows of six columns in some 100 KiB of XML; the caps still
+// read a 100,000-row catalogue (openpyxl writes it in 37 MiB of XML).
 struct Limits {
-    std::size_t partBytes = std::size_t{128} << 20;  // one expanded part
-    std::size_t totalBytes = std::size_t{256} << 20; // all expanded parts together
-    std::size_t ratio = 100;                         // expanded bytes per byte of the file,
-    std::size_t ratioFloor = std::size_t{16} << 20;  // enforced beyond this many bytes
-    // A catalogue sheet holds a few hundred rows of six columns. Within the
-    // byte caps a few bytes per item can still stand for tens of millions
-    // of shared strings or cells, each costing far more in memory than in
-    // the file, so their numbers are capped too: a sheet's used range (rows
-    // x columns), the cells it lists, and the shared strings, each at about
-    // a million, which still reads a 100,000-row catalogue.
+    // The XML parser takes up to some 50 ns a byte, so the parts together
+    // stay at 64 MiB, one part at 48 MiB.
+    std::size_t partBytes = std::size_t{48} << 20;  // one expanded part
+    std::size_t totalBytes = std::size_t{64} << 20; // all expanded parts together
+    std::size_t ratio = 100;                        // expanded bytes per byte of the file,
+    std::size_t ratioFloor = std::size_t{16} << 20; // enforced beyond this many bytes
+    // Within the byte caps a few bytes per item can still stand for tens of
+    // millions of shared strings or cells, each costing far more in memory
+    // than in the file, so their numbers are capped too: a sheet's used
+    // range (rows x columns), the cells it lists, and the shared strings,
+    // each at 1,048,576.
     std::int64_t usedCells = std::int64_t{1} << 20;
     std::size_t sharedStrings = std::size_t{1} << 20;
+    // Each part's XML is checked before it is parsed, as the parser's work
+    // or memory grows faster than the file with each of these: elements
+    // nested 64 deep, 64 attributes of one element (each is compared with
+    // the others), 32 namespace declarations in scope (each name is looked
+    // up among them), 1 MiB in one tag or between two tags. Office suites
+    // write about a dozen levels, some 20 attributes, 15 declarations and
+    // cells of at most 32,767 characters.
+    int depth = 64;
+    int attributes = 64;
+    int namespaces = 32;
+    std::size_t pieceBytes = std::size_t{1} << 20;
+    // The text a reading keeps: 32 MiB of shared strings together, and 32
+    // MiB in the texts of a sheet's cells, a shared string counted in every
+    // cell that shows it (it is held once, but callers copy each cell's
+    // value). A 100,000-row catalogue shows some 6 MiB.
+    std::size_t textBytes = std::size_t{32} << 20;
 };
 
 // The workbook, or one of its parts, cannot be read.
@@ -50,8 +73,11 @@ public:
 // gives its error text ("#N/A"), a formula cell its last computed result.
 class Sheet;
 namespace detail {
+// The shared strings of a workbook as cell values, held by the workbook and
+// by each sheet read from it.
+using SharedStrings = std::shared_ptr<const std::vector<ravk::Value>>;
 Sheet parseSheet(const std::string &xml, const std::string &where,
-                 const std::vector<std::string> &sharedStrings, const Limits &limits);
+                 const SharedStrings &sharedStrings, const Limits &limits);
 } // namespace detail
 
 class RAVK_EXPORT Sheet {
@@ -66,9 +92,18 @@ public:
 
 private:
     friend Sheet detail::parseSheet(const std::string &, const std::string &,
-                                    const std::vector<std::string> &, const Limits &);
-    using Key = std::uint64_t;                       // row * 2^16 + column
-    std::vector<std::pair<Key, ravk::Value>> cells_; // sorted by key
+                                    const detail::SharedStrings &, const Limits &);
+    using Key = std::uint64_t; // row * 2^16 + column
+    // A cell's value is its own or a shared string, which every cell that
+    // shows it refers to rather than copies.
+    struct Cell {
+        Key key;
+        std::uint32_t index; // in values_, or in the shared strings
+        bool shared;
+    };
+    std::vector<Cell> cells_; // sorted by key
+    std::vector<ravk::Value> values_;
+    detail::SharedStrings sharedStrings_;
     int maxRow_ = 0;
     int maxColumn_ = 0;
 };
@@ -99,7 +134,7 @@ private:
     Limits limits_;
     std::vector<std::pair<std::string, std::string>> sheets_;     // name, part name
     std::vector<std::pair<std::string, std::string>> sheetParts_; // part name, XML
-    std::vector<std::string> sharedStrings_;
+    detail::SharedStrings sharedStrings_;
 };
 
 } // namespace xlsx

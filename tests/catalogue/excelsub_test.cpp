@@ -54,6 +54,31 @@ TEST_F(SheetReader, MissingSheetIsKeyErrorAndNoResult) {
     EXPECT_EQ(reader.import_softexecl(), Value("KeyError"));
 }
 
+// Every row holds each header as a key: 1,024 rows under a 32 KiB header
+// are the 32 MiB of text a reading may keep, a longer header is refused.
+TEST_F(SheetReader, HeadersRepeatedInEveryRowStayWithinTheTextCap) {
+    const auto book = [&](std::size_t headerBytes) {
+        const auto path = dir.path() / ("headers" + std::to_string(headerBytes) + ".xlsx");
+        xlsxtest::makeWorkbook(
+            {{"raw",
+              {{{"name", "Talvane"},
+                {"data", R"(<row r="1"><c t="inlineStr"><is><t>)" + std::string(headerBytes, 'h') +
+                             R"(</t></is></c></row><row r="1025"><c><v>1)"
+                             R"(</v></c></row>)"}}}}},
+            path);
+        return ExcelBase(path.string(), "Talvane");
+    };
+    EXPECT_EQ(book(32 << 10).excelHandle().size(), 1024u);
+    try {
+        book((32 << 10) + 1).excelHandle();
+        ADD_FAILURE() << "no error";
+    } catch (const xlsx::Error &e) {
+        EXPECT_NE(std::string(e.what()).find("in each of 1024 rows, exceed 32 MiB of text"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(SheetReader, UnreadableWorkbookFailsConstruction) {
     EXPECT_THROW(ExcelSub((dir.path() / "none.xlsx").string(), "Talvane"), xlsx::Error);
     ravktest::writeFile(dir.path() / "text.xlsx", "no zip");

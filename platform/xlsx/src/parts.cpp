@@ -13,10 +13,6 @@ struct ArchiveFree {
     void operator()(archive *a) const { archive_read_free(a); }
 };
 
-std::string mib(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
-
 bool endsWith(const std::string &s, const char *tail) {
     const std::string t(tail);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
@@ -61,6 +57,10 @@ std::string entryName(archive_entry *entry) {
 }
 
 } // namespace
+
+std::string mib(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
 
 std::string lowerName(std::string name) {
     for (char &ch : name)

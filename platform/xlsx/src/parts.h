@@ -21,6 +21,9 @@ struct ZipSource {
 // other entries are skipped unread. `label` names the workbook in errors.
 Parts readXmlParts(const ZipSource &source, const std::string &label, const Limits &limits);
 
+// A byte count in whole MiB, for messages.
+std::string mib(std::size_t bytes);
+
 // Lower-case form of an ASCII part name.
 std::string lowerName(std::string name);
 

@@ -4,17 +4,20 @@
 #include "xmlpart.h"
 
 #include <string>
-#include <vector>
 
 namespace xlsx::detail {
 
 // The text of a string item (<si> or <is>, the reader on its start): its
-// runs joined, phonetic hints left out, _xHHHH_ escapes decoded.
-std::string readStringItem(XmlPart &part, QLatin1String element);
+// runs joined, phonetic hints left out, _xHHHH_ escapes decoded. Fails when
+// it holds more than `budget` has left; spends nothing.
+std::string readStringItem(XmlPart &part, QLatin1String element, const TextBudget &budget);
 
-// The shared-string table of a sharedStrings part; Error when it holds
-// more than `cap` strings.
-std::vector<std::string> readSharedStrings(const std::string &xml, const std::string &where,
-                                           std::size_t cap);
+// A text as a cell value: null when empty.
+ravk::Value textValue(std::string s);
+
+// The shared-string table of a sharedStrings part; Error when it holds more
+// strings or more text than `limits` allow.
+SharedStrings readSharedStrings(const std::string &xml, const std::string &where,
+                                const Limits &limits);
 
 } // namespace xlsx::detail

@@ -1,10 +1,12 @@
 // Reading a worksheet part into its cell values.
+#include "parts.h"
 #include "sharedstrings.h"
 #include "xlsxreader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace xlsx {
 namespace {
@@ -64,7 +66,7 @@ int parseRowNumber(const QString &r, const detail::XmlPart &part) {
 
 // A number cell: integral numbers as integers, others as floating point.
 ravk::Value parseNumber(const QString &text, const detail::XmlPart &part) {
-    const std::string s = text.trimmed().toStdString();
+    const std::string s = text.toStdString();
     const char *first = s.data();
     const char *last = s.data() + s.size();
     long long whole = 0;
@@ -80,50 +82,70 @@ ravk::Value parseNumber(const QString &text, const detail::XmlPart &part) {
     return x;
 }
 
-ravk::Value textValue(std::string s) {
-    return s.empty() ? ravk::Value() : ravk::Value(std::move(s));
-}
+// A cell's value as read: its own, or the shared string of that index.
+struct CellValue {
+    ravk::Value own;
+    std::optional<std::uint32_t> shared;
+};
 
 // The value of the cell element under the reader: its type attribute says
-// how to read its <v> or inline text.
-ravk::Value readCell(detail::XmlPart &part, const std::vector<std::string> &sharedStrings) {
+// how to read its <v> or inline text. The texts it shows are spent from
+// `text`.
+CellValue readCell(detail::XmlPart &part, const std::vector<ravk::Value> &sharedStrings,
+                   detail::TextBudget &text, const Limits &limits) {
     const QString type = part.attribute(QLatin1String("t"));
-    QString v;
+    const bool textType =
+        type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d");
+    std::string v;
     bool hasV = false;
     std::string inlineText;
     while (part.next() && !part.isEnd(QLatin1String("c"))) {
         if (part.isStart(QLatin1String("v"))) {
-            v = part.elementText();
+            // A number, boolean or index is short; a text counts as text.
+            v.clear();
+            if (!part.appendText(v, textType ? text.left() : limits.pieceBytes)) {
+                if (textType)
+                    text.exceeded(part);
+                part.fail("a cell value of more than " + detail::mib(limits.pieceBytes));
+            }
             hasV = true;
         } else if (part.isStart(QLatin1String("is"))) {
-            inlineText = detail::readStringItem(part, QLatin1String("is"));
+            inlineText = detail::readStringItem(part, QLatin1String("is"), text);
         } else if (part.isStart(QLatin1String("f")) || part.isStart(QLatin1String("extLst"))) {
             part.skipElement();
         }
     }
-    if (type == QLatin1String("inlineStr"))
-        return textValue(std::move(inlineText));
-    if (!hasV || v.isEmpty())
-        return ravk::Value();
+    if (type == QLatin1String("inlineStr")) {
+        text.spend(inlineText.size(), part);
+        return {detail::textValue(std::move(inlineText)), {}};
+    }
+    if (!hasV || v.empty())
+        return {};
+    if (textType) {
+        text.spend(v.size(), part);
+        return {detail::textValue(std::move(v)), {}};
+    }
+    const QString value = QString::fromStdString(v).trimmed();
     if (type.isEmpty() || type == QLatin1String("n"))
-        return parseNumber(v, part);
+        return {parseNumber(value, part), {}};
     if (type == QLatin1String("s")) {
         bool ok = false;
-        const unsigned long index = v.trimmed().toULong(&ok);
+        const unsigned long index = value.toULong(&ok);
         if (!ok || index >= sharedStrings.size())
-            part.fail("shared string " + detail::toStd(v) + " does not exist");
-        return textValue(sharedStrings[index]);
+            part.fail("shared string " + v + " does not exist");
+        const ravk::Value &shared = sharedStrings[index];
+        if (shared.is_null())
+            return {};
+        text.spend(shared.get_ref<const std::string &>().size(), part);
+        return {ravk::Value(), static_cast<std::uint32_t>(index)};
     }
     if (type == QLatin1String("b")) {
-        const QString b = v.trimmed();
-        if (b == QLatin1String("1") || b == QLatin1String("true"))
-            return true;
-        if (b == QLatin1String("0") || b == QLatin1String("false"))
-            return false;
-        part.fail("malformed boolean \"" + detail::toStd(v) + "\"");
+        if (value == QLatin1String("1") || value == QLatin1String("true"))
+            return {true, {}};
+        if (value == QLatin1String("0") || value == QLatin1String("false"))
+            return {false, {}};
+        part.fail("malformed boolean \"" + v + "\"");
     }
-    if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
-        return textValue(detail::toStd(v));
     part.fail("unknown cell type \"" + detail::toStd(type) + "\"");
 }
 
@@ -132,16 +154,20 @@ ravk::Value readCell(detail::XmlPart &part, const std::vector<std::string> &shar
 const ravk::Value &Sheet::cell(int row, int column) const {
     const Key key = keyOf(row, column);
     auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                               [](const auto &cell, Key k) { return cell.first < k; });
-    return it != cells_.end() && it->first == key ? it->second : emptyValue();
+                               [](const Cell &cell, Key k) { return cell.key < k; });
+    if (it == cells_.end() || it->key != key)
+        return emptyValue();
+    return it->shared ? (*sharedStrings_)[it->index] : values_[it->index];
 }
 
 namespace detail {
 
 Sheet parseSheet(const std::string &xml, const std::string &where,
-                 const std::vector<std::string> &sharedStrings, const Limits &limits) {
-    XmlPart part(xml, where);
+                 const SharedStrings &sharedStrings, const Limits &limits) {
+    XmlPart part(xml, where, limits);
+    TextBudget text(limits.textBytes, "the sheet's cells show");
     Sheet sheet;
+    sheet.sharedStrings_ = sharedStrings;
     bool inData = false;
     int row = 0;
     int column = 0;
@@ -165,14 +191,21 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
             if (ref.column > kMaxColumns)
                 part.fail("a cell lies beyond the sheet limit of 16,384 columns");
             column = ref.column;
-            ravk::Value value = readCell(part, sharedStrings);
-            if (value.is_null())
+            CellValue value = readCell(part, *sharedStrings, text, limits);
+            if (!value.shared && value.own.is_null())
                 continue;
             // Distinct cells stay within the used range; more means repeats.
             if (static_cast<std::int64_t>(sheet.cells_.size()) == limits.usedCells)
                 part.fail("the sheet lists more than " + std::to_string(limits.usedCells) +
                           " cells");
-            sheet.cells_.emplace_back(keyOf(ref.row, ref.column), std::move(value));
+            const Key key = keyOf(ref.row, ref.column);
+            if (value.shared) {
+                sheet.cells_.push_back({key, *value.shared, true});
+            } else {
+                sheet.cells_.push_back(
+                    {key, static_cast<std::uint32_t>(sheet.values_.size()), false});
+                sheet.values_.push_back(std::move(value.own));
+            }
             sheet.maxRow_ = std::max(sheet.maxRow_, ref.row);
             sheet.maxColumn_ = std::max(sheet.maxColumn_, ref.column);
         }
@@ -185,15 +218,15 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
     // Writers list cells in order; if one did not, sort, and let the last
     // of two cells at the same place win.
     auto &cells = sheet.cells_;
-    const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+    const auto byKey = [](const Sheet::Cell &a, const Sheet::Cell &b) { return a.key < b.key; };
     if (!std::is_sorted(cells.begin(), cells.end(), byKey))
         std::stable_sort(cells.begin(), cells.end(), byKey);
     auto out = cells.begin();
     for (auto it = cells.begin(); it != cells.end(); ++it) {
-        if (out != cells.begin() && std::prev(out)->first == it->first)
-            *std::prev(out) = std::move(*it);
+        if (out != cells.begin() && std::prev(out)->key == it->key)
+            *std::prev(out) = *it;
         else if (out++ != it)
-            *std::prev(out) = std::move(*it);
+            *std::prev(out) = *it;
     }
     cells.erase(out, cells.end());
     return sheet;

@@ -55,10 +55,11 @@ const std::string &needPart(const Parts &parts, const std::string &name, const s
 
 // Relationships of `source` by id; internal targets only.
 std::map<std::string, Relationship> readRelationships(const Parts &parts, const std::string &source,
-                                                      const std::string &label) {
+                                                      const std::string &label,
+                                                      const Limits &limits) {
     const std::string folder = folderOf(source);
     const std::string relsName = folder + "_rels/" + source.substr(folder.size()) + ".rels";
-    XmlPart part(needPart(parts, relsName, label), label + ": " + relsName);
+    XmlPart part(needPart(parts, relsName, label), label + ": " + relsName, limits);
     std::map<std::string, Relationship> rels;
     while (part.next()) {
         if (!part.isStart(QLatin1String("Relationship")) ||
@@ -94,19 +95,20 @@ Workbook Workbook::fromBuffer(const std::string &data, const std::string &label,
 }
 
 Workbook::Workbook(const Source &source, const Limits &limits)
-    : label_(source.label), limits_(limits) {
+    : label_(source.label), limits_(limits),
+      sharedStrings_(std::make_shared<const std::vector<ravk::Value>>()) {
     using namespace detail;
     Parts parts = readXmlParts(source.zip, label_, limits_);
 
     std::string workbookPart;
-    for (const auto &[id, rel] : readRelationships(parts, "", label_))
+    for (const auto &[id, rel] : readRelationships(parts, "", label_, limits_))
         if (typeIs(rel, "officeDocument"))
             workbookPart = rel.target;
     if (workbookPart.empty())
         throw Error(label_ + ": the package names no workbook part");
-    const auto rels = readRelationships(parts, workbookPart, label_);
+    const auto rels = readRelationships(parts, workbookPart, label_, limits_);
 
-    XmlPart book(needPart(parts, workbookPart, label_), label_ + ": " + workbookPart);
+    XmlPart book(needPart(parts, workbookPart, label_), label_ + ": " + workbookPart, limits_);
     while (book.next()) {
         if (!book.isStart(QLatin1String("sheet")))
             continue;
@@ -120,7 +122,7 @@ Workbook::Workbook(const Source &source, const Limits &limits)
     for (const auto &[id, rel] : rels)
         if (typeIs(rel, "sharedStrings"))
             sharedStrings_ = readSharedStrings(needPart(parts, rel.target, label_),
-                                               label_ + ": " + rel.target, limits_.sharedStrings);
+                                               label_ + ": " + rel.target, limits_);
 
     // Keep only the sheet parts; a sheet's part is looked for when it is read.
     for (const auto &[name, partName] : sheets_) {

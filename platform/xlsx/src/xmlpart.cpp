@@ -1,12 +1,14 @@
 #include "xmlpart.h"
 
-#include "xlsxreader.h"
+#include "parts.h"
+#include "xmlshape.h"
 
 namespace xlsx::detail {
 
-XmlPart::XmlPart(const std::string &data, std::string where)
+XmlPart::XmlPart(const std::string &data, std::string where, const Limits &limits)
     : bytes_(QByteArray::fromRawData(data.data(), static_cast<int>(data.size()))), device_(&bytes_),
       where_(std::move(where)) {
+    checkShape(data, where_, limits);
     device_.open(QIODevice::ReadOnly);
     xml_.setDevice(&device_);
 }
@@ -48,13 +50,18 @@ QString XmlPart::relationshipId() const {
     return {};
 }
 
-QString XmlPart::elementText() {
-    QString text;
+bool XmlPart::appendText(std::string &out, std::size_t cap) {
     while (xml_.readNext() != QXmlStreamReader::EndElement) {
         switch (xml_.tokenType()) {
-        case QXmlStreamReader::Characters:
-            text += xml_.text();
+        case QXmlStreamReader::Characters: {
+            // One piece at a time, so the whole text is never held twice.
+            const QByteArray utf8 = xml_.text().toUtf8();
+            const auto n = static_cast<std::size_t>(utf8.size());
+            if (n > cap || out.size() > cap - n)
+                return false;
+            out.append(utf8.constData(), n);
             break;
+        }
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
             break;
@@ -66,7 +73,7 @@ QString XmlPart::elementText() {
             fail(xml_.hasError() ? toStd(xml_.errorString()) : "malformed text element");
         }
     }
-    return text;
+    return true;
 }
 
 void XmlPart::skipElement() {
@@ -86,6 +93,16 @@ std::string toStd(const QStringRef &s) {
 }
 std::string toStd(const QString &s) {
     return s.toStdString();
+}
+
+void TextBudget::spend(std::size_t n, const XmlPart &part) {
+    if (n > left_)
+        exceeded(part);
+    left_ -= n;
+}
+
+void TextBudget::exceeded(const XmlPart &part) const {
+    part.fail(what_ + " more than " + mib(bytes_) + " of text");
 }
 
 } // namespace xlsx::detail

@@ -26,13 +26,38 @@ std::string sheetXml(const std::string &rows) {
     return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
 }
 
+std::string repeat(const std::string &s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Attributes a0="" .. a<n-1>="", or namespace declarations.
+std::string attributes(const char *name, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += " " + std::string(name) + std::to_string(i) + "=\"u\"";
+    return out;
+}
+
+// Stored, not deflated: a large part of repeats would otherwise be refused
+// as a zip bomb before it reaches the cap it is made for.
+Value stored(Value layout) {
+    layout["stored"] = true;
+    return layout;
+}
+
+const std::size_t kMiB = std::size_t{1} << 20;
+
 struct Case {
     const char *name;
     Value layout;      // workbook layout, or a text written as the file itself
     const char *error; // part of the error message
-    xlsx::Limits limits = {};
 };
 
+// The caps are the figures the reader's Limits promise, so a changed cap
+// fails its case.
 std::vector<Case> cases() {
     const Value sheet = {{"sheets", {{{"name", "S"}, {"rows", {{"a"}}}}}}};
     auto with = [&](const char *key, const Value &value) {
@@ -40,24 +65,19 @@ std::vector<Case> cases() {
         layout[key] = value;
         return layout;
     };
+    auto raw = [](const std::string &data, const Value &sst = Value::array()) {
+        return Value{{"raw", {{{"name", "S"}, {"data", data}}}}, {"sst", sst}};
+    };
     const char *s1 = "xl/worksheets/sheet1.xml";
-    xlsx::Limits small;
-    small.partBytes = 1 << 20;
-    xlsx::Limits smallTotal;
-    smallTotal.totalBytes = 1 << 20;
-    xlsx::Limits fewItems;
-    fewItems.sharedStrings = 10;
-    fewItems.usedCells = 10;
-    std::string repeats;
-    for (int i = 0; i < 11; ++i)
-        repeats += R"(<c r="A1"><v>1</v></c>)";
+    const std::string cellA1 = R"(<c r="A1"><v>1</v></c>)";
+    const std::string mib(kMiB, 'a');
     return {
         {"not a zip", "this is no workbook", "not a workbook"},
         {"empty file", "", "not a workbook"},
         {"zip bomb", with("pad", {{s1, 40 << 20}}), "zip bomb"},
-        {"part cap", with("pad", {{s1, 2 << 20}}), "expands beyond 1 MiB", small},
-        {"total cap", with("pad", {{"xl/a.xml", 600 << 10}, {"xl/b.xml", 600 << 10}}),
-         "parts expand beyond 1 MiB", smallTotal},
+        {"part cap", stored(with("pad", {{s1, 48 * kMiB + 1}})), "expands beyond 48 MiB"},
+        {"total cap", stored(with("pad", {{"xl/a.xml", 33 * kMiB}, {"xl/b.xml", 33 * kMiB}})),
+         "parts expand beyond 64 MiB"},
         {"billion laughs", with("replace", {{s1, kLaughs}}), "DTD"},
         {"external entity", with("replace", {{"xl/workbook.xml", kExternalEntity}}), "DTD"},
         {"column beyond limit",
@@ -75,13 +95,47 @@ std::vector<Case> cases() {
                              R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)")}}),
          "used range"},
         {"shared strings beyond the cap",
-         {{"raw", {{{"name", "S"}, {"data", R"(<row><c t="s"><v>0</v></c></row>)"}}}},
-          {"sst", Value(std::vector<std::string>(11, ""))}},
-         "more than 10 shared strings",
-         fewItems},
+         stored(raw(R"(<row><c t="s"><v>0</v></c></row>)",
+                    Value(std::vector<std::string>(1048577, "")))),
+         "more than 1048576 shared strings"},
         {"cells beyond the cap, all at A1",
-         with("replace", {{s1, sheetXml("<row r=\"1\">" + repeats + "</row>")}}),
-         "lists more than 10 cells", fewItems},
+         stored(with("replace",
+                     {{s1, sheetXml("<row r=\"1\">" + repeat(cellA1, 1048577) + "</row>")}})),
+         "lists more than 1048576 cells"},
+        // The shapes whose cost grows faster than their file: a long shared
+        // string shown by many cells, a long inline text, many attributes or
+        // declarations, deep nesting, and markup hidden in another encoding.
+        {"a shared string shown by cells beyond the text cap",
+         raw("<row>" + repeat(R"(<c t="s"><v>0</v></c>)", 33) + "</row>", {mib}),
+         "the sheet's cells show more than 32 MiB of text"},
+        {"an inline text beyond the text cap",
+         stored(raw(R"(<row><c t="inlineStr"><is>)" + repeat("<r><t>" + mib + "</t></r>", 33) +
+                    "</is></c></row>")),
+         "the sheet's cells show more than 32 MiB of text"},
+        {"shared strings beyond the text cap",
+         stored(
+             raw(R"(<row><c t="s"><v>0</v></c></row>)", Value(std::vector<std::string>(33, mib)))),
+         "the shared strings hold more than 32 MiB of text"},
+        {"one text beyond the piece cap",
+         raw(R"(<row><c t="inlineStr"><is><t>)" + mib + "a</t></is></c></row>"),
+         "more than 1 MiB of text between two tags"},
+        {"one tag beyond the piece cap", raw(R"(<row><c x=")" + mib + R"("><v>1</v></c></row>)"),
+         "a tag of more than 1 MiB"},
+        {"attributes beyond the cap", raw("<row><c" + attributes("a", 65) + "><v>1</v></c></row>"),
+         "an element with more than 64 attributes"},
+        {"namespace declarations beyond the cap",
+         with("replace",
+              {{s1, sheetXml("<row" + attributes("xmlns:n", 33) + ">" + cellA1 + "</row>")}}),
+         "more than 32 namespace declarations in scope"},
+        {"nesting beyond the cap, an empty element at level 65",
+         with("replace", {{s1, sheetXml("<row>" + cellA1 + "</row>" + repeat("<x>", 62) + "<x/>" +
+                                        repeat("</x>", 62))}}),
+         "elements nested more than 64 deep"},
+        {"a part in another encoding",
+         with("replace", {{s1, R"(<?xml version="1.0" encoding="IBM037"?>)" + sheetXml("")}}),
+         "the encoding IBM037: workbook parts are read in UTF-8 only"},
+        {"a NUL byte", with("replace", {{s1, sheetXml(std::string("<row>\0</row>", 12))}}),
+         "a NUL byte"},
         {"malformed reference",
          with("replace", {{s1, sheetXml(R"(<row r="1"><c r="1A"><v>1</v></c></row>)")}}),
          "malformed cell reference"},
@@ -137,7 +191,7 @@ TEST(XlsxHostile, EachFailsWithAClearError) {
         else
             makeWorkbook(c.layout, path);
         try {
-            xlsx::Workbook book(path.string(), c.limits);
+            xlsx::Workbook book(path.string());
             book.sheet("S");
             ADD_FAILURE() << "no error";
         } catch (const xlsx::Error &e) {
@@ -145,6 +199,25 @@ TEST(XlsxHostile, EachFailsWithAClearError) {
             EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
         }
     }
+}
+
+// A workbook at every shape cap still reads, and a shared string is held
+// once however many cells show it.
+TEST(XlsxHostile, ReadsAtTheCaps) {
+    ravktest::ScratchDir dir;
+    const auto path = dir.path() / "caps.xlsx";
+    // The worksheet element declares two namespaces, the row 30 more; the
+    // worksheet, sheetData and 62 more elements are 64 levels.
+    const std::string data = "<row r=\"1\"" + attributes("xmlns:n", 30) + ">" +
+                             repeat(R"(<c t="s"><v>0</v></c>)", 32) + "<c" + attributes("a", 64) +
+                             "><v>7</v></c></row>" + repeat("<x>", 62) + repeat("</x>", 62);
+    makeWorkbook({{"raw", {{{"name", "S"}, {"data", data}}}}, {"sst", {std::string(kMiB, 'a')}}},
+                 path);
+    const xlsx::Sheet sheet = xlsx::Workbook(path.string()).sheet("S");
+    EXPECT_EQ(sheet.maxColumn(), 33);
+    EXPECT_EQ(sheet.cell(1, 33), 7);
+    EXPECT_EQ(sheet.cell(1, 1).get_ref<const std::string &>().size(), kMiB);
+    EXPECT_EQ(&sheet.cell(1, 1), &sheet.cell(1, 32));
 }
 
 // Both halves of a UTF-16 pair, each escaped, are one character.
