@@ -50,6 +50,16 @@ std::optional<Value> readDeb(const std::string &path, DebDataReading how) {
     }
 }
 
+// Why the .deb read in the given way is refused, "" when it is read.
+std::string debRefusal(const std::string &path, DebDataReading how) {
+    try {
+        interfaces::detail::readDebPackage(path, how);
+        return "";
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        return refused.what();
+    }
+}
+
 std::string fixture(const std::string &name) {
     return (kFixtures / name).string();
 }
@@ -291,6 +301,54 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
         {"deb", fixture("hostile-data-tail.deb"),
          "data.tar.xz: more than 1 MiB follow the end of the tar archive"},
+        // pax numbers that are none in data.tar.gz (craft-deb.py); "size=12abc"
+        // would have hidden the entry after it
+        {"deb", fixture("hostile-pax-size-letters.deb"),
+         "data.tar.gz: a pax extended header gives size '12abc', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-empty.deb"),
+         "gives size '', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-plus.deb"),
+         "gives size '+0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-blank.deb"),
+         "gives size ' 0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-overflow.deb"),
+         "gives size '9223372036854775808', which is larger than 9223372036854775807"},
+        {"deb", fixture("hostile-pax-uid-minus.deb"),
+         "gives uid '-1', which is not a whole number"},
+        {"deb", fixture("hostile-pax-gid-overflow.deb"),
+         "gives gid '4294967296', which is larger than 4294967295"},
+        {"deb", fixture("hostile-pax-mtime-letters.deb"),
+         "gives mtime '1700000000.5x', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-point.deb"),
+         "gives mtime '1700000000.', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-minus.deb"),
+         "gives mtime '-1', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-points.deb"),
+         "gives mtime '1.2.3', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-atime-empty.deb"),
+         "gives atime '', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-sparse-size.deb"),
+         "gives GNU.sparse.size '1k', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-realsize.deb"),
+         "gives GNU.sparse.realsize '', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-offset.deb"),
+         "gives GNU.sparse.offset '-5', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-numbytes.deb"),
+         "gives GNU.sparse.numbytes '0x10', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-numblocks.deb"),
+         "gives GNU.sparse.numblocks '1e3', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-major.deb"),
+         "gives GNU.sparse.major '1.0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-minor.deb"),
+         "gives GNU.sparse.minor '2147483648', which is larger than 2147483647"},
+        {"deb", fixture("hostile-pax-sparse-map.deb"),
+         "gives GNU.sparse.map '0,5,10', which is not pairs of whole numbers"},
+        {"deb", fixture("hostile-pax-global.deb"),
+         "gives mtime 'soon', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-after-longname.deb"),
+         "gives size '12abc', which is not a whole number"},
+        {"deb", fixture("hostile-pax-control.deb"),
+         "control.tar.gz: a pax extended header gives uid 'abc', which is not a whole number"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -492,6 +550,21 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
                 << name << " " << static_cast<int>(how);
         EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
     }
+}
+
+// Sound pax numbers at their limits read, whatever text other records hold;
+// a pax number that is none is refused by the parallel reading as by the
+// sequential one, also where its header straddles two xz blocks.
+TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
+    const auto sound = ravk_get_software_list("deb", fixture("crafted-pax.deb"));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ((*sound)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run",
+                                                       "/opt/acme/hidden", "/opt/acme/last"}));
+    for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
+        EXPECT_THAT(debRefusal(fixture("multiblock-bad-pax.deb"), how),
+                    testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
+                                       "'1700000000.5.5', which is not a number of seconds"))
+            << static_cast<int>(how);
 }
 
 // Blocks too small to be worth splitting: the parallel reading declines,
