@@ -56,7 +56,9 @@ int main() {
           "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
           "repeats.deb", "size-1.rpm", "strings.xlsx", "cells.xlsx",
           // multi-block xz members where the parallel reading stops short
-          "giveup-budget.deb", "giveup-memory.deb", "giveup-walk.deb"}) {
+          "giveup-budget.deb", "giveup-memory.deb", "giveup-walk.deb",
+          // pax headers full of numbers to check
+          "pax-records.deb"}) {
         const std::string file = cache + "/" + name;
         const std::string kind = file.substr(file.rfind('.') + 1);
         std::fflush(stdout);
