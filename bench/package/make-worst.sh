@@ -29,6 +29,10 @@
 #   tiny-blocks.deb    data.tar.xz in 200,000 blocks of 100 bytes
 #   many-blocks.deb    data.tar.xz in 1,000,000 blocks of 16 bytes
 #   repeats.deb        one executable path 200,000 times
+#   pax-records.deb    1,000 files, each after a pax header of 1 MiB (the
+#                      most the tar reader takes) of 8-byte uid records: the
+#                      most pax numbers to check that 1 GiB of expansion
+#                      admits
 #   size-1.rpm         a recorded header-and-payload size of 1
 #
 # data.tar.xz members of 1 GiB where the parallel reading stops short and
@@ -50,7 +54,8 @@ cd "$cache"
 
 [[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
    -f many-blocks.deb && -f repeats.deb && -f size-1.rpm &&
-   -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb ]] ||
+   -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb &&
+   -f pax-records.deb ]] ||
   /usr/bin/python3 - "$craft_rpm" <<'PY'
 import io, subprocess, sys, tarfile, threading, zlib
 
@@ -175,6 +180,16 @@ deb("giveup-walk.deb", b"data.tar.xz",
 info = tarfile.TarInfo("./opt/w/run")
 info.mode = 0o755
 deb("repeats.deb", b"data.tar.gz", gz(info.tobuf(tarfile.GNU_FORMAT) * 200000 + bytes(1024)))
+
+pax = tarfile.TarInfo("././@PaxHeader")
+pax.type, pax.size = tarfile.XHDTYPE, MiB
+pax = pax.tobuf(tarfile.USTAR_FORMAT) + b"8 uid=1\n" * (MiB // 8)
+z, parts = zlib.compressobj(9, zlib.DEFLATED, 31), []
+for i in range(1000):
+    info = tarfile.TarInfo(f"./opt/w/f{i:04d}")
+    info.mode = 0o755
+    parts.append(z.compress(pax + info.tobuf(tarfile.USTAR_FORMAT)))
+deb("pax-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
 
 subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
 PY

@@ -78,6 +78,17 @@ bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned
     return true;
 }
 
+// Lets the pax header check see the piece at pos_ before the reader gets it.
+ssize_t BlockTarStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
+    if (!check_.take(pos_, piece, size)) {
+        fail(check_.failure());
+        return -1;
+    }
+    *data = piece;
+    pos_ += size;
+    return static_cast<ssize_t>(size);
+}
+
 ssize_t BlockTarStream::read(const void **data) {
     spent_.reset(); // the reader is done with the last piece it was given
     if (!failure_.empty())
@@ -100,10 +111,11 @@ ssize_t BlockTarStream::read(const void **data) {
                              [](std::uint64_t at, const KeptRange &r) { return at < r.start; });
         if (range != out.kept.begin() && pos_ < range[-1].start + range[-1].bytes.size()) {
             const KeptRange &r = range[-1];
-            *data = r.bytes.data() + (pos_ - r.start);
-            const std::uint64_t n = r.start + r.bytes.size() - pos_;
-            pos_ += n;
-            return static_cast<ssize_t>(n);
+            const std::uint64_t n =
+                std::min<std::uint64_t>(r.start + r.bytes.size() - pos_, kMaxTarPiece);
+            return handOut(
+                data, reinterpret_cast<const unsigned char *>(r.bytes.data() + (pos_ - r.start)),
+                static_cast<std::size_t>(n));
         }
         // Bytes the parallel decoding did not keep: the block is decoded
         // again from its start.
@@ -114,10 +126,10 @@ ssize_t BlockTarStream::read(const void **data) {
     std::size_t size = 0;
     if (!decodeTo(i, pos_, piece, size))
         return -1;
-    *data = piece + (pos_ - (out.decodedTo - size));
-    const std::uint64_t n = out.decodedTo - pos_;
-    pos_ = out.decodedTo;
-    return static_cast<ssize_t>(n);
+    // A decoded piece (at most one output buffer of the decoder) goes out
+    // whole, so that pos_ comes to decodedTo.
+    return handOut(data, piece + (pos_ - (out.decodedTo - size)),
+                   static_cast<std::size_t>(out.decodedTo - pos_));
 }
 
 std::int64_t BlockTarStream::skip(std::int64_t request) {

@@ -7,6 +7,7 @@
 // alone is decoded again. Skips move on without data.
 #pragma once
 
+#include "package_paxcheck.h"
 #include "package_tarrecords.h"
 #include "package_xzblocks.h"
 
@@ -36,6 +37,9 @@ public:
     std::int64_t skip(std::int64_t request);
     const std::string &failure() const { return failure_; }
 
+    // Sees every piece the reader is given (TarEntries).
+    PaxHeaderCheck &headerCheck() { return check_; }
+
     // Decodes what no reading decoded yet, so that every block was decoded
     // and checked; throws PackageRefused with the cause when one fails.
     void finish();
@@ -44,6 +48,7 @@ private:
     bool decodeTo(std::size_t block, std::uint64_t until, const unsigned char *&piece,
                   std::size_t &size);
     bool finishBefore(std::size_t block);
+    ssize_t handOut(const void **data, const unsigned char *piece, std::size_t size);
     bool fail(std::string why);
 
     const int fd_;
@@ -55,6 +60,7 @@ private:
     std::string served_;                   // a paused block's pending output, handed out last
     std::unique_ptr<XzBlockReader> spent_; // holds the last piece a decoder gave
     std::string failure_;
+    PaxHeaderCheck check_;
 };
 
 } // namespace interfaces::detail

@@ -82,15 +82,14 @@ public:
     NestedTar(archive *outer, Compression compression, la_int64_t compressedBytes)
         : stream_(outer, compression,
                   static_cast<std::uint64_t>(std::max<la_int64_t>(compressedBytes, 0))),
-          tar_(archive_read_new()) {
+          tar_(archive_read_new()), entries_(tar_.get(), stream_.headerCheck()) {
         if (!tar_ || archive_read_support_format_tar(tar_.get()) != ARCHIVE_OK ||
             stream_.openOn(tar_.get()) != ARCHIVE_OK)
             throw PackageRefused(tar_ ? tarFailure(tar_.get()) : "no tar reader");
     }
 
-    // ARCHIVE_OK with the next entry, ARCHIVE_EOF after the last one, or
-    // another code on any damage.
-    int next(archive_entry **entry) { return archive_read_next_header(tar_.get(), entry); }
+    // As TarEntries::next.
+    int next(archive_entry **entry) { return entries_.next(entry); }
     archive *get() const { return tar_.get(); }
     // Why the reading stopped: the compressed stream's fault if it has one,
     // since the tar reader may have told its own consequence of it since.
@@ -99,7 +98,7 @@ public:
     }
     void readEntries(PackageMapBuilder &builder) {
         try {
-            readTarEntries(tar_.get(), builder);
+            readTarEntries(entries_, builder);
         } catch (const PackageRefused &) {
             if (!stream_.failure().empty())
                 throw PackageRefused(stream_.failure());
@@ -117,6 +116,7 @@ private:
     // it is freed, so it is declared after the stream and goes first.
     MemberStream stream_;
     Archive tar_;
+    TarEntries entries_;
 };
 
 ControlFields readControl(NestedTar &tar) {

@@ -15,7 +15,8 @@ namespace interfaces::detail {
 
 namespace {
 
-constexpr std::size_t kOutBytes = 256 * 1024;
+// Each decoding step fills at most one piece for the reader.
+constexpr std::size_t kOutBytes = kMaxTarPiece;
 
 enum class Step { More, End, Error };
 
@@ -248,17 +249,28 @@ bool MemberStream::refill() {
     return true;
 }
 
+// Counts the piece against the caps and lets the pax header check see it
+// before the reader gets it.
+ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
+    const std::uint64_t at = produced_;
+    if ((produced_ += size) > maxProduced_)
+        return fail(inflatedTooFar());
+    if (!check_.take(at, piece, size))
+        return fail(check_.failure());
+    *data = piece;
+    return static_cast<ssize_t>(size);
+}
+
 ssize_t MemberStream::read(const void **data) {
     if (!failure_.empty())
         return -1;
     if (!refill())
         return fail(cutShort());
     if (!codec_) {
-        *data = in_;
-        const std::size_t n = inLeft_;
-        inLeft_ = 0;
-        produced_ += n;
-        return static_cast<ssize_t>(n);
+        const std::size_t n = std::min(inLeft_, kMaxTarPiece);
+        in_ += n;
+        inLeft_ -= n;
+        return handOut(data, in_ - n, n);
     }
     for (;;) {
         std::size_t consumed = 0, produced = 0;
@@ -268,12 +280,8 @@ ssize_t MemberStream::read(const void **data) {
         inLeft_ -= consumed;
         if (step == Step::Error)
             return fail(codec_->why());
-        if (produced > 0) {
-            if ((produced_ += produced) > maxProduced_)
-                return fail(inflatedTooFar());
-            *data = out_.get();
-            return static_cast<ssize_t>(produced);
-        }
+        if (produced > 0)
+            return handOut(data, out_.get(), produced);
         if (inLeft_ == 0) {
             if (inputEnded_)
                 return step == Step::End ? 0 : fail("the compressed data ends early");

@@ -3,6 +3,8 @@
 // without ever being held whole or written anywhere.
 #pragma once
 
+#include "package_paxcheck.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -73,6 +75,9 @@ public:
     ssize_t read(const void **data);
     const std::string &failure() const { return failure_; }
 
+    // Sees every piece the reader is given (TarEntries).
+    PaxHeaderCheck &headerCheck() { return check_; }
+
     // Reads up to the end of the member, whose tar archive ended after
     // `tarEnd` bytes; throws PackageRefused with the cause when it does not
     // end with a complete compressed stream or more than kMaxTarTail bytes
@@ -83,6 +88,7 @@ public:
 
 private:
     bool refill();
+    ssize_t handOut(const void **data, const unsigned char *piece, std::size_t size);
     ssize_t fail(std::string why);
     std::string cutShort() const;
 
@@ -95,6 +101,7 @@ private:
     std::unique_ptr<unsigned char[]> out_;
     std::uint64_t produced_ = 0;
     std::uint64_t maxProduced_;
+    PaxHeaderCheck check_;
 };
 
 } // namespace interfaces::detail

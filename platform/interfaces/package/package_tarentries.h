@@ -6,14 +6,36 @@
 #include <string>
 
 struct archive;
+struct archive_entry;
 
 namespace interfaces::detail {
 
-// Hands every entry header of the open tar reader `tar` to `builder`, in
-// archive order, up to the clean end of the archive. Throws PackageRefused
-// when an entry is refused or the archive is damaged (tarFailure). The
-// entries' data is skipped, never read.
-void readTarEntries(archive *tar, PackageMapBuilder &builder);
+class PaxHeaderCheck;
+
+// The entries of an open tar reader, one after the other. Before the
+// reader takes the headers of an entry, `check` (the check of the stream
+// the reader reads) learns where they begin.
+class TarEntries {
+public:
+    TarEntries(archive *tar, PaxHeaderCheck &check) : tar_(tar), check_(check) {}
+
+    // ARCHIVE_OK with the next entry, ARCHIVE_EOF after the last one, or
+    // another code on any damage (tarFailure). Throws PackageRefused when a
+    // pax header gives a number that is none.
+    int next(archive_entry **entry);
+    archive *reader() const { return tar_; }
+
+private:
+    archive *tar_;
+    PaxHeaderCheck &check_;
+    bool inEntry_ = false;
+};
+
+// Hands every entry header of `entries` to `builder`, in archive order, up
+// to the clean end of the archive. Throws PackageRefused when an entry is
+// refused or the archive is damaged (tarFailure). The entries' data is
+// skipped, never read.
+void readTarEntries(TarEntries &entries, PackageMapBuilder &builder);
 
 // The reason a libarchive reader `a` stopped: its error text, which a read
 // callback of ours sets to the cause it found (package_stream.h).

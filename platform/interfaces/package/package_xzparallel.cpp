@@ -145,7 +145,8 @@ bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     // The stream's fault, if it has one, is the cause: the tar reader may
     // have told its own consequence of it since.
     try {
-        readTarEntries(tar.get(), builder);
+        TarEntries entries(tar.get(), stream.headerCheck());
+        readTarEntries(entries, builder);
     } catch (const PackageRefused &) {
         if (!stream.failure().empty())
             throw PackageRefused(stream.failure());

@@ -13,12 +13,12 @@ import tarfile
 OUT = sys.argv[1]
 
 
-def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None):
+def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None, glob=None):
     """entries: (name, data) or (name, data, file mode), data None for a
     directory, ("sym" or "hard", target) for a link; pax: extended header
-    records by entry name."""
+    records by entry name; glob: the records of a global header."""
     buf = io.BytesIO()
-    with tarfile.open(fileobj=buf, mode="w", format=fmt) as t:
+    with tarfile.open(fileobj=buf, mode="w", format=fmt, pax_headers=glob) as t:
         for name, data, *mode in entries:
             info = tarfile.TarInfo(name)
             info.pax_headers = (pax or {}).get(name, {})
@@ -45,10 +45,13 @@ def ar(members):
     return b"".join(out)
 
 
-def control(package=b"acme-guard", version=b"2.5.1-3", source=None):
-    text = b"Package: " + package + (b"\nSource: " + source if source else b"") + \
+def control_text(package=b"acme-guard", version=b"2.5.1-3", source=None):
+    return b"Package: " + package + (b"\nSource: " + source if source else b"") + \
         b"\nVersion: " + version + b"\nDescription: crafted\n"
-    return tar([("./", None), ("./control", text)])
+
+
+def control(package=b"acme-guard", version=b"2.5.1-3", source=None):
+    return tar([("./", None), ("./control", control_text(package, version, source))])
 
 
 DATA = [("./", None), ("./opt/", None), ("./opt/acme/", None), ("./opt/acme/run", b"x")]
@@ -112,16 +115,68 @@ deb("hostile-stray-member", standard() + [("evil", b"x")])
 deb("hostile-control-not-gzip", [standard()[0], ("control.tar.gz", tar(DATA, False)),
                                  standard()[2]])
 
+# pax extended headers whose numbers are none. A tar reader takes
+# "size=12abc" for 12: the empty ./opt/acme/run would have 512 bytes of
+# data, the header of ./opt/acme/hidden, and that entry would be lost.
+PAX_DATA = DATA[:3] + [("./opt/acme/run", b""), ("./opt/acme/hidden", b""),
+                       ("./opt/acme/last", b"x")]
+
+
+def pax_data(records, glob=None):
+    return tar(PAX_DATA, fmt=tarfile.PAX_FORMAT, pax={"./opt/acme/run": records}, glob=glob)
+
+
+for tag, key, value in [
+        ("size-letters", "size", "12abc"), ("size-empty", "size", ""), ("size-plus", "size", "+0"),
+        ("size-blank", "size", " 0"), ("size-overflow", "size", "9223372036854775808"),
+        ("uid-minus", "uid", "-1"), ("gid-overflow", "gid", "4294967296"),
+        ("mtime-letters", "mtime", "1700000000.5x"), ("mtime-point", "mtime", "1700000000."),
+        ("mtime-minus", "mtime", "-1"), ("mtime-points", "mtime", "1.2.3"),
+        ("atime-empty", "atime", ""), ("sparse-size", "GNU.sparse.size", "1k"),
+        ("sparse-realsize", "GNU.sparse.realsize", ""), ("sparse-offset", "GNU.sparse.offset", "-5"),
+        ("sparse-numbytes", "GNU.sparse.numbytes", "0x10"),
+        ("sparse-numblocks", "GNU.sparse.numblocks", "1e3"),
+        ("sparse-major", "GNU.sparse.major", "1.0"),
+        ("sparse-minor", "GNU.sparse.minor", "2147483648"),
+        ("sparse-map", "GNU.sparse.map", "0,5,10")]:
+    deb(f"hostile-pax-{tag}", standard(data=pax_data({key: value})))
+deb("hostile-pax-global", standard(data=pax_data({}, glob={"mtime": "soon"})))
+deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
+                                             fmt=tarfile.PAX_FORMAT,
+                                             pax={"./control": {"uid": "abc"}})))
+# Sound numbers at their limits, and a text that only looks like one.
+deb("crafted-pax", standard(data=pax_data(
+    {"mtime": "1700000000.123456789", "atime": "1700000000", "uid": "4294967295", "gid": "0",
+     "SCHILY.nlink": "1", "comment": "size=12abc"},
+    glob={"mtime": "0.5", "comment": "sound"})))
+
 # One entry more than the reader's cap (250,000), as raw GNU tar headers.
-def header(name):
+def header(name, kind=b"0", size=b"00000000000\0"):
     h = bytearray(512)
     h[0:len(name)] = name
-    h[100:108], h[124:136], h[136:148] = b"0000644\0", b"00000000000\0", b"00000000000\0"
-    h[156], h[257:265], h[148:156] = ord("0"), b"ustar  \0", b" " * 8
+    h[100:108], h[124:136], h[136:148] = b"0000644\0", size, b"00000000000\0"
+    h[156], h[257:265], h[148:156] = kind[0], b"ustar  \0", b" " * 8
     h[148:156] = b"%06o\0 " % sum(h)
     return bytes(h)
 
 raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
+
+
+# The pax header after a volume label and a GNU long name whose size is
+# written in base-256, as the reader finds its way to it.
+def extension(name, kind, body, size=None):
+    size = size or b"%011o\0" % len(body)
+    return header(name, kind, size) + body + bytes(-len(body) % 512)
+
+
+long_name = b"./opt/acme/" + b"r" * 120
+deb("hostile-pax-after-longname", standard(data=gzip.compress(
+    header(b"volume", b"V") + header(b"./", b"5") + header(b"./opt/", b"5") +
+    header(b"./opt/acme/", b"5") +
+    extension(b"././@LongLink", b"L", long_name + b"\0",
+              b"\x80" + bytes(10) + bytes([len(long_name) + 1])) +
+    extension(b"././@PaxHeader", b"x", b"14 size=12abc\n") + header(b"./opt/acme/run") +
+    header(b"./opt/acme/hidden") + header(b"./opt/acme/last") + bytes(1024))))
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
 # 9,000 paths of 4,000 bytes: each within the path cap, together beyond
 # the 32 MiB the reader allows for all paths.
@@ -182,6 +237,10 @@ late[len(memory) * 5 // 6] ^= 0x55
 multiblock("multiblock-bad-late-block", bytes(late))
 multiblock("multiblock-longpax", xz_blocks(multiblock_tar(
     tarfile.PAX_FORMAT, pax={"./opt/multi/data/my notes.txt": {"comment": "c" * 100000}})))
+# A pax number that is none in the header of the last entry with an
+# extension header, whose first record the fourth block ends inside.
+multiblock("multiblock-bad-pax", xz_straddling(multiblock_tar(
+    tarfile.PAX_FORMAT, pax={"./opt/multi/link": {"mtime": "1700000000.5.5"}})))
 whole = xz_blocks(multiblock_tar(tarfile.GNU_FORMAT))
 multiblock("multiblock-bad-xz-cut", whole[:len(whole) * 3 // 5])
 multiblock("multiblock-bad-tar-cut",

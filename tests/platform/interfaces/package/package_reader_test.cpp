@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -47,6 +48,16 @@ std::optional<Value> readDeb(const std::string &path, DebDataReading how) {
         return interfaces::detail::readDebPackage(path, how);
     } catch (const interfaces::detail::PackageRefused &) {
         return std::nullopt;
+    }
+}
+
+// Why the .deb read in the given way is refused, "" when it is read.
+std::string debRefusal(const std::string &path, DebDataReading how) {
+    try {
+        interfaces::detail::readDebPackage(path, how);
+        return "";
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        return refused.what();
     }
 }
 
@@ -291,6 +302,54 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
         {"deb", fixture("hostile-data-tail.deb"),
          "data.tar.xz: more than 1 MiB follow the end of the tar archive"},
+        // pax numbers that are none in data.tar.gz (craft-deb.py); "size=12abc"
+        // would have hidden the entry after it
+        {"deb", fixture("hostile-pax-size-letters.deb"),
+         "data.tar.gz: a pax extended header gives size '12abc', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-empty.deb"),
+         "gives size '', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-plus.deb"),
+         "gives size '+0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-blank.deb"),
+         "gives size ' 0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-size-overflow.deb"),
+         "gives size '9223372036854775808', which is larger than 9223372036854775807"},
+        {"deb", fixture("hostile-pax-uid-minus.deb"),
+         "gives uid '-1', which is not a whole number"},
+        {"deb", fixture("hostile-pax-gid-overflow.deb"),
+         "gives gid '4294967296', which is larger than 4294967295"},
+        {"deb", fixture("hostile-pax-mtime-letters.deb"),
+         "gives mtime '1700000000.5x', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-point.deb"),
+         "gives mtime '1700000000.', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-minus.deb"),
+         "gives mtime '-1', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-mtime-points.deb"),
+         "gives mtime '1.2.3', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-atime-empty.deb"),
+         "gives atime '', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-sparse-size.deb"),
+         "gives GNU.sparse.size '1k', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-realsize.deb"),
+         "gives GNU.sparse.realsize '', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-offset.deb"),
+         "gives GNU.sparse.offset '-5', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-numbytes.deb"),
+         "gives GNU.sparse.numbytes '0x10', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-numblocks.deb"),
+         "gives GNU.sparse.numblocks '1e3', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-major.deb"),
+         "gives GNU.sparse.major '1.0', which is not a whole number"},
+        {"deb", fixture("hostile-pax-sparse-minor.deb"),
+         "gives GNU.sparse.minor '2147483648', which is larger than 2147483647"},
+        {"deb", fixture("hostile-pax-sparse-map.deb"),
+         "gives GNU.sparse.map '0,5,10', which is not pairs of whole numbers"},
+        {"deb", fixture("hostile-pax-global.deb"),
+         "gives mtime 'soon', which is not a number of seconds"},
+        {"deb", fixture("hostile-pax-after-longname.deb"),
+         "gives size '12abc', which is not a whole number"},
+        {"deb", fixture("hostile-pax-control.deb"),
+         "control.tar.gz: a pax extended header gives uid 'abc', which is not a whole number"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -326,6 +385,112 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
     for (const auto &entry : fs::directory_iterator(kFixtures)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.rfind("hostile-", 0) != 0 || covered.count(name)) << name;
+    }
+}
+
+namespace {
+
+// A ustar header of a regular file of `size` bytes.
+std::string tarHeader(const std::string &name, std::uint64_t size) {
+    std::string h(512, '\0');
+    const auto field = [&](std::size_t at, std::size_t width, std::uint64_t value) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%0*llo", static_cast<int>(width - 1),
+                      static_cast<unsigned long long>(value));
+        h.replace(at, width - 1, text);
+    };
+    h.replace(0, name.size(), name);
+    field(100, 8, 0755);
+    field(108, 8, 0);
+    field(116, 8, 0);
+    field(124, 12, size);
+    field(136, 12, 0);
+    h[156] = '0';
+    h.replace(257, 5, "ustar"); // then NUL and version "00"
+    h.replace(263, 2, "00");
+    h.replace(148, 8, 8, ' ');
+    unsigned sum = 0;
+    for (const char c : h)
+        sum += static_cast<unsigned char>(c);
+    field(148, 7, sum);
+    return h;
+}
+
+// A zstd frame (128 KiB window) of `head` followed by zero bytes up to
+// `size` bytes in all: raw and run-length blocks, a few bytes for 128 KiB.
+std::string zstdZeros(const std::string &head, std::uint64_t size) {
+    std::string frame("\x28\xb5\x2f\xfd\x00\x38", 6);
+    const auto block = [&](int type, std::uint64_t bytes, bool last) {
+        const std::uint32_t word = static_cast<std::uint32_t>(bytes << 3 | type << 1 | last);
+        frame +=
+            {static_cast<char>(word), static_cast<char>(word >> 8), static_cast<char>(word >> 16)};
+    };
+    block(0, head.size(), false);
+    frame += head;
+    for (std::uint64_t left = size - head.size(); left > 0;) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, 128 << 10);
+        left -= n;
+        block(1, n, left == 0);
+        frame += '\0';
+    }
+    return frame;
+}
+
+// A zstd skippable frame of `size` bytes in all, which expands to nothing.
+std::string zstdSkippable(std::size_t size) {
+    const std::size_t inner = size - 8;
+    std::string frame("\x50\x2a\x4d\x18", 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        frame += static_cast<char>(inner >> shift);
+    return frame + std::string(inner, '\0');
+}
+
+} // namespace
+
+// A member may expand to 1 GiB, and beyond that to 100 times its
+// compressed size (package_stream.h), to the byte. Each data.tar.zst made
+// here holds one file of zeros and expands to exactly the bytes stated: the
+// tar archive, then zero bytes after its end. The small members are a few
+// KiB, so the GiB is theirs; the large ones are 12 MiB, padded with a
+// skippable frame, so that 100 times theirs is 1.17 GiB.
+TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
+    constexpr std::uint64_t kAllowance = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kRatio = 100;
+    constexpr std::uint64_t kLarge = 12u << 20;
+    const std::string ok = ravktest::readFile(fixture("crafted-ok.deb"));
+    const std::string head = ok.substr(0, ok.find("data.tar.gz")); // ar, debian-binary, control
+    ravktest::ScratchDir dir;
+    const struct {
+        std::uint64_t compressed; // 0: as small as it comes
+        std::uint64_t expanded;
+        bool read;
+    } cases[] = {
+        {0, kAllowance, true},
+        {0, kAllowance + 1, false},
+        {kLarge, kRatio * kLarge, true},
+        {kLarge, kRatio * kLarge + 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.compressed) + " bytes expanding to " +
+                     std::to_string(c.expanded));
+        // Header, file, two zero records closing the archive, and what is left.
+        const std::uint64_t file = (c.expanded - 3 * 512) / 512 * 512;
+        std::string member = zstdZeros(tarHeader("./opt/zeros", file), c.expanded);
+        if (c.compressed == 0)
+            ASSERT_LT(kRatio * member.size(), kAllowance);
+        else
+            member += zstdSkippable(c.compressed - member.size());
+        char size[11];
+        std::snprintf(size, sizeof size, "%-10zu", member.size());
+        const fs::path deb = dir.path() / "zeros.deb";
+        ravktest::writeFile(deb, head + "data.tar.zst    0           0     0     100644  " + size +
+                                     "`\n" + member + (member.size() % 2 ? "\n" : ""));
+        const std::string why = refusal("deb", deb.string());
+        if (c.read)
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_EQ(why, "data.tar.zst: it expands to more than 100 times its compressed size "
+                           "(a decompression bomb?)");
     }
 }
 
@@ -492,6 +657,21 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
                 << name << " " << static_cast<int>(how);
         EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
     }
+}
+
+// Sound pax numbers at their limits read, whatever text other records hold;
+// a pax number that is none is refused by the parallel reading as by the
+// sequential one, also where its header straddles two xz blocks.
+TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
+    const auto sound = ravk_get_software_list("deb", fixture("crafted-pax.deb"));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ((*sound)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run",
+                                                       "/opt/acme/hidden", "/opt/acme/last"}));
+    for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
+        EXPECT_THAT(debRefusal(fixture("multiblock-bad-pax.deb"), how),
+                    testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
+                                       "'1700000000.5.5', which is not a number of seconds"))
+            << static_cast<int>(how);
 }
 
 // Blocks too small to be worth splitting: the parallel reading declines,

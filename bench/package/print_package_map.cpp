@@ -1,0 +1,22 @@
+// Reads one package through the platform library and prints its package
+// map as JSON: the reader as a whole process, which bench_package times
+// beside the whole processes of rpm -qlp and dpkg-deb --contents.
+//   print_package_map deb|rpm <file>
+#include <interfaces.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s deb|rpm <file>\n", argv[0]);
+        return 2;
+    }
+    const auto map = interfaces::ravk_get_software_list(argv[1], argv[2]);
+    if (!map)
+        return 1;
+    const std::string text = map->dump();
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                   std::fputc('\n', stdout) != EOF
+               ? 0
+               : 1;
+}

@@ -1,0 +1,162 @@
+#include "package_paxcheck.h"
+#include "package_paxnumbers.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace interfaces::detail {
+
+namespace {
+
+constexpr std::uint64_t kRecord = 512;
+// The reader refuses an extension header whose body is larger.
+constexpr std::int64_t kMaxExtensionBody = 1 << 20;
+
+// A size field as the reader takes it: base-256 when the first byte has
+// its high bit set, otherwise octal after leading blanks and tabs, with an
+// optional '-', up to the first byte that is no octal digit. Only values
+// from 0 to kMaxExtensionBody matter here; any other, which the reader
+// refuses, gives -1.
+std::int64_t sizeField(const unsigned char *field, std::size_t size) {
+    std::int64_t value = 0;
+    if (field[0] & 0x80) {
+        if (field[0] & 0x40) // negative
+            return -1;
+        for (std::size_t i = 0; i < size; ++i) {
+            value = (value << 8) | (i == 0 ? field[0] & 0x3f : field[i]);
+            if (value > kMaxExtensionBody)
+                return -1;
+        }
+        return value;
+    }
+    std::size_t i = 0;
+    while (i < size && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
+    const bool negative = i < size && field[i] == '-';
+    for (i += negative; i < size && field[i] >= '0' && field[i] <= '7'; ++i) {
+        value = value * 8 + (field[i] - '0');
+        if (value > kMaxExtensionBody)
+            return -1;
+    }
+    return negative && value != 0 ? -1 : value;
+}
+
+std::uint64_t paddedToRecords(std::uint64_t size) {
+    return (size + kRecord - 1) / kRecord * kRecord;
+}
+
+} // namespace
+
+bool PaxHeaderCheck::fail(std::string why) {
+    if (failure_.empty())
+        failure_ = std::move(why);
+    walking_ = false;
+    return false;
+}
+
+bool PaxHeaderCheck::take(std::uint64_t at, const unsigned char *data, std::size_t size) {
+    if (!failure_.empty())
+        return false;
+    if (at != tailEnd_) {
+        // The reader skipped what lies between: entry data, never headers.
+        if (at < tailEnd_ || (walking_ && walkAt_ < at))
+            return fail("the tar headers at byte " + std::to_string(walkAt_) +
+                        " were passed over unchecked");
+        tailStart_ = tailEnd_ = at;
+    }
+    if (!tail_)
+        tail_ = std::make_unique<unsigned char[]>(kPaxCheckTail);
+    const std::size_t from = static_cast<std::size_t>(at % kPaxCheckTail);
+    const std::size_t first = std::min(size, kPaxCheckTail - from);
+    std::memcpy(tail_.get() + from, data, first);
+    std::memcpy(tail_.get(), data + first, size - first);
+    tailEnd_ = at + size;
+    tailStart_ = std::max(tailStart_, tailEnd_ - std::min<std::uint64_t>(tailEnd_, kPaxCheckTail));
+    return !walking_ || walk(data, size);
+}
+
+bool PaxHeaderCheck::headersAt(std::uint64_t at) {
+    if (!failure_.empty())
+        return false;
+    if (at > tailEnd_) // the reader skipped to there
+        tailStart_ = tailEnd_ = at;
+    if (at < tailStart_)
+        return fail("the tar headers at byte " + std::to_string(at) +
+                    " are no longer at hand to be checked");
+    walking_ = true;
+    part_ = Part::Header;
+    walkAt_ = at;
+    need_ = kRecord;
+    unit_.clear();
+    // The bytes the reader holds already, in at most two pieces of the tail.
+    while (walking_ && walkAt_ < tailEnd_) {
+        const std::size_t from = static_cast<std::size_t>(walkAt_ % kPaxCheckTail);
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(tailEnd_ - walkAt_, kPaxCheckTail - from));
+        if (!walk(tail_.get() + from, n))
+            return false;
+    }
+    return true;
+}
+
+// Takes the bytes at walkAt_ into the part the walk is at.
+bool PaxHeaderCheck::walk(const unsigned char *data, std::size_t size) {
+    while (walking_ && (size > 0 || need_ == 0)) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, need_));
+        if (part_ != Part::Pass)
+            unit_.append(reinterpret_cast<const char *>(data), n);
+        data += n;
+        size -= n;
+        walkAt_ += n;
+        need_ -= n;
+        if (need_ == 0 && !unitDone())
+            return false;
+    }
+    return true;
+}
+
+// The part the walk was at is complete: on to the next one.
+bool PaxHeaderCheck::unitDone() {
+    switch (part_) {
+    case Part::Header: {
+        const auto *record = reinterpret_cast<const unsigned char *>(unit_.data());
+        const unsigned char type = record[156];
+        const bool end =
+            std::all_of(record, record + kRecord, [](unsigned char c) { return c == 0; });
+        const std::int64_t size = sizeField(record + 124, 12);
+        unit_.clear();
+        // The end of the archive or the entry's own header ends the walk.
+        if (end || type == '\0' || std::strchr("xXgAKLV", type) == nullptr) {
+            walking_ = false;
+        } else if (type == 'V') { // a volume label: the next header follows
+            need_ = kRecord;
+        } else if (size < 0) { // a body the reader refuses
+            walking_ = false;
+        } else if (type == 'x' || type == 'X' || type == 'g') {
+            part_ = Part::PaxBody;
+            need_ = static_cast<std::uint64_t>(size);
+            padding_ = paddedToRecords(need_) - need_;
+        } else {
+            part_ = Part::Pass;
+            need_ = paddedToRecords(static_cast<std::uint64_t>(size));
+        }
+        return true;
+    }
+    case Part::PaxBody: {
+        std::string fault = paxNumberFault(unit_);
+        if (!fault.empty())
+            return fail(std::move(fault));
+        unit_.clear();
+        part_ = Part::Pass;
+        need_ = padding_;
+        return true;
+    }
+    case Part::Pass:
+        part_ = Part::Header;
+        need_ = kRecord;
+        return true;
+    }
+    return true;
+}
+
+} // namespace interfaces::detail
