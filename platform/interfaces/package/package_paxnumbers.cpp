@@ -89,7 +89,10 @@ bool soundValue(const NumberKey &number, std::string_view value, bool &tooLarge)
     case Form::Whole:
         return wholeNumber(value, number.max, tooLarge);
     case Form::Seconds: {
-        // A fraction may hold more digits than any number: only its form counts.
+        // A time before 1970 is negative (GNU tar writes mtime=-1 so). A
+        // fraction may hold more digits than any number: only its form counts.
+        if (!value.empty() && value.front() == '-')
+            value.remove_prefix(1);
         const std::size_t point = value.find('.');
         return wholeNumber(value.substr(0, point), number.max, tooLarge) &&
                (point == std::string_view::npos || allDigits(value.substr(point + 1)));
@@ -114,7 +117,7 @@ const char *formText(Form form) {
     case Form::Whole:
         return "a whole number";
     case Form::Seconds:
-        return "a number of seconds (digits, then maybe '.' and digits)";
+        return "a number of seconds (maybe '-', digits, then maybe '.' and digits)";
     case Form::Pairs:
         return "pairs of whole numbers separated by commas";
     }

@@ -131,7 +131,7 @@ for tag, key, value in [
         ("size-blank", "size", " 0"), ("size-overflow", "size", "9223372036854775808"),
         ("uid-minus", "uid", "-1"), ("gid-overflow", "gid", "4294967296"),
         ("mtime-letters", "mtime", "1700000000.5x"), ("mtime-point", "mtime", "1700000000."),
-        ("mtime-minus", "mtime", "-1"), ("mtime-points", "mtime", "1.2.3"),
+        ("mtime-plus", "mtime", "+1"), ("mtime-points", "mtime", "1.2.3"),
         ("atime-empty", "atime", ""), ("sparse-size", "GNU.sparse.size", "1k"),
         ("sparse-realsize", "GNU.sparse.realsize", ""), ("sparse-offset", "GNU.sparse.offset", "-5"),
         ("sparse-numbytes", "GNU.sparse.numbytes", "0x10"),
@@ -144,9 +144,10 @@ deb("hostile-pax-global", standard(data=pax_data({}, glob={"mtime": "soon"})))
 deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
                                              fmt=tarfile.PAX_FORMAT,
                                              pax={"./control": {"uid": "abc"}})))
-# Sound numbers at their limits, and a text that only looks like one.
+# Sound numbers at their limits, a time before 1970, and a text that only
+# looks like one.
 deb("crafted-pax", standard(data=pax_data(
-    {"mtime": "1700000000.123456789", "atime": "1700000000", "uid": "4294967295", "gid": "0",
+    {"mtime": "1700000000.123456789", "atime": "-86400.5", "uid": "4294967295", "gid": "0",
      "SCHILY.nlink": "1", "comment": "size=12abc"},
     glob={"mtime": "0.5", "comment": "sound"})))
 
