@@ -29,19 +29,36 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra) 
 // The signals that end the tool and are passed on to the running program.
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The process group of the running program (0: none) and the actions the
-// signals had before it started.
+// The process group of the running program (0: none, kStarting while it is
+// being started) and the actions the signals had before it started.
+constexpr pid_t kStarting = -1;
 std::atomic<pid_t> g_group{0};
 struct sigaction g_before[std::size(kEndingSignals)];
+// An ending signal not yet acted on: one that came while the program was
+// being started waits here until its group is known.
+std::atomic<int> g_pending{0};
 
-void endGroupAndSelf(int sig) {
-    const pid_t group = g_group.load();
+// Ends the program's group, if any, then the tool by `sig` with the
+// action it had before.
+void endWith(int sig, pid_t group) {
     if (group > 0)
         ::kill(-group, SIGTERM);
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
         if (kEndingSignals[i] == sig)
             ::sigaction(sig, &g_before[i], nullptr);
     ::raise(sig);
+}
+
+// The signal is noted before the group is read, and the starter notes the
+// group before it reads the signal: whichever comes second sees the other,
+// and only the one that takes the noted signal acts on it.
+void endGroupAndSelf(int sig) {
+    g_pending.store(sig);
+    const pid_t group = g_group.load();
+    if (group == kStarting)
+        return;
+    if (g_pending.exchange(0) != 0)
+        endWith(sig, group);
 }
 
 // Passes the ending signals on to the program's group while it runs; a
@@ -65,10 +82,22 @@ public:
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
             if (installed_[i])
                 ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
+        // A signal that came while a program that never started was being
+        // started.
+        if (const int sig = g_pending.exchange(0))
+            ::raise(sig);
     }
     GroupGuard(const GroupGuard &) = delete;
     GroupGuard &operator=(const GroupGuard &) = delete;
-    void started(pid_t pid) { g_group.store(pid); }
+    // A signal that comes from now on waits until started().
+    void starting() { g_group.store(kStarting); }
+    // The program runs in its own group `pid`: a signal that came while it
+    // was being started ends it now.
+    void started(pid_t pid) {
+        g_group.store(pid);
+        if (const int sig = g_pending.exchange(0))
+            endWith(sig, pid);
+    }
 
 private:
     bool installed_[std::size(kEndingSignals)] = {};
@@ -142,6 +171,7 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::string
         return {kNotStarted, std::string("cannot run ") + argv[0] + ": " + std::strerror(errno)};
     GroupGuard group;
     pid_t pid = 0;
+    group.starting();
     const int err = spawn(&pid, argv, workdir, extraEnv, fds[1]);
     close(fds[1]);
     if (err != 0) {

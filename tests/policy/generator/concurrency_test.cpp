@@ -6,15 +6,14 @@
 #include <runcommand.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -22,26 +21,23 @@ using ravk::Value;
 
 namespace {
 
-// Waits up to ten seconds for `path` to appear.
-bool appears(const fs::path &path) {
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
+// Waits for the child `pid` to end; answers its status.
+int ended(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
-// Waits up to ten seconds for the child `pid` to end; answers its status
-// (that of SIGTERM when another process reaped it first).
-std::optional<int> ended(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        int status = 0;
-        const pid_t got = waitpid(pid, &status, WNOHANG);
-        if (got == pid)
-            return status;
-        if (got < 0 && kill(pid, 0) != 0)
-            return SIGTERM;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Waits for the process `pid`, a child of this process or not, to end.
+void waitForEnd(pid_t pid) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return; // gone already
+    pollfd ready{fd, POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
     }
-    return std::nullopt;
+    close(fd);
 }
 
 // A build that holds still until the test lets it go: it says that it has
@@ -231,25 +227,22 @@ TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
 // process group first: nothing it started keeps running.
 TEST(RunCommand, SigtermEndsTheProgramsProcessGroup) {
     ravktest::ScratchDir dir;
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const fs::path fifo = dir.path() / "sleeper.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const pid_t tool = fork();
     if (tool == 0) {
-        runCommand({"sh", "-c", "sleep 60 & echo $! > sleeper.tmp && mv sleeper.tmp sleeper; wait"},
-                   dir.str());
+        runCommand({"sh", "-c", "sleep infinity & echo $! > sleeper.fifo; wait"}, dir.str());
         std::_Exit(0);
     }
-    ASSERT_TRUE(appears(dir.path() / "sleeper"));
-    const pid_t sleeper = std::stoi(ravktest::readFile(dir.path() / "sleeper"));
+    // The build says which sleep it started through the FIFO: reading it
+    // waits until the build runs, whatever the speed of the machine.
+    const pid_t sleeper = std::stoi(ravktest::readFile(fifo));
     ASSERT_EQ(kill(tool, SIGTERM), 0);
-    const std::optional<int> toolStatus = ended(tool);
-    ASSERT_TRUE(toolStatus);
-    EXPECT_TRUE(WIFSIGNALED(*toolStatus) && WTERMSIG(*toolStatus) == SIGTERM);
-    // The orphaned sleep is this process's now (subreaper): it has ended.
-    const std::optional<int> sleeperStatus = ended(sleeper);
-    ASSERT_TRUE(sleeperStatus) << "the build's child outlived the tool";
-    EXPECT_TRUE(WIFSIGNALED(*sleeperStatus) && WTERMSIG(*sleeperStatus) == SIGTERM);
-    EXPECT_NE(kill(sleeper, 0), 0);
-    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const int toolStatus = ended(tool);
+    EXPECT_TRUE(WIFSIGNALED(toolStatus) && WTERMSIG(toolStatus) == SIGTERM);
+    // The sleep never ends by itself: it ends only because the tool ended
+    // the build's group (left running, the test's timeout fails it).
+    waitForEnd(sleeper);
 }
 
 } // namespace
