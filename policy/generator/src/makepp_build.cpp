@@ -68,10 +68,6 @@ void tidy(const std::string &policydir) {
 
 } // namespace
 
-std::string MakePP::packageFile() const {
-    return "/root/" + secpname + ".secp";
-}
-
 ravk::Value MakePP::packageDescriptor() const {
     const std::size_t selections = ravk::list(mgzylabel).size();
     ravk::Value scontext = ravk::Value::array();

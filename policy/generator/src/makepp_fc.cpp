@@ -125,7 +125,7 @@ std::string MakePP::refusal() const {
         if (name->size() > NAME_MAX)
             return "the file name \"" + *name + "\" is longer than " + std::to_string(NAME_MAX) +
                    " bytes";
-    for (const std::string &path : {policydir + "tmp/" + built, kPackageDir + package})
+    for (const std::string &path : {policydir + "tmp/" + built, packageFile()})
         if (path.size() >= PATH_MAX)
             return "the path \"" + path + "\" is longer than " + std::to_string(PATH_MAX - 1) +
                    " bytes";
@@ -149,6 +149,10 @@ std::string MakePP::refusal() const {
         if (!listIsOneLine(softdict, key))
             return std::string("a path of ") + key + " holds a line break or NUL";
     return {};
+}
+
+std::string MakePP::packageFile() const {
+    return kPackageDir + secpname + ".secp";
 }
 
 bool MakePP::generateFc() {
