@@ -59,7 +59,9 @@ public:
 
     // A package import that found executables starts a new selection: the
     // lists of executables, anti-kill choices and protected directories are
-    // emptied, and so is the main window's executables table.
+    // emptied, and so is the main window's executables table; the anti-kill
+    // and software-directory pages, which offer the earlier package's paths,
+    // are emptied and closed.
     void startSelection();
 
     // "kill", "nokill" or "prkill" for the anti-kill selections.
@@ -118,6 +120,9 @@ private:
 
     // The anti-kill lists keep only executables that are still chosen.
     void keepKillersChosen();
+
+    // The first ticked path that the package map does not offer, or none.
+    const ravk::Value *strayTick(const ravk::Value &packinfo) const;
 
     // Shows warning `msg` where a failure is already being handled.
     void warnAtEnd(Warning msg) noexcept;

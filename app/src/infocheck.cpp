@@ -1,8 +1,12 @@
 // The ordered input check that precedes every generation request.
 #include "frommain.h"
+#include "rowtemplate.h"
 
 #include <interfaces.h>
 #include <journal.h>
+
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -16,6 +20,26 @@ std::size_t lengthOf(const ravk::Value &v) {
 }
 
 } // namespace
+
+// The pages offer the package's executables (soft_exec_file) and its
+// directories (softdir_t); a ticked path that the package no longer holds
+// (its file replaced since the import) would be labelled as its own.
+const ravk::Value *FromMain::strayTick(const ravk::Value &packinfo) const {
+    const std::pair<const ravk::Value &, const char *> ticks[] = {
+        {execprocess, "soft_exec_file"},
+        {prkillprocess, "soft_exec_file"},
+        {allowkillprocess, "soft_exec_file"},
+        {softdir_protect, "softdir_t"}};
+    for (const auto &[ticked, key] : ticks) {
+        std::unordered_set<std::string> offered;
+        for (const ravk::Value &path : ravk::list(ravk::at(packinfo, key)))
+            offered.insert(path.dump());
+        for (const ravk::Value &path : ticked)
+            if (!offered.count(path.dump()))
+                return &path;
+    }
+    return nullptr;
+}
 
 bool FromMain::infocheck() {
     try {
@@ -34,6 +58,13 @@ bool FromMain::infocheck() {
         if (!packinfo)
             throw ravk::TypeError("no package map");
         if (lengthOf(ravk::at(*packinfo, "soft_exec_name")) < 1) {
+            tipwaring(Warning::NoPackageList);
+            return false;
+        }
+        if (const ravk::Value *stray = strayTick(*packinfo)) {
+            journal::errorlog("the ticked path " + wardenapp::textForm(*stray) +
+                              " is not in the imported package " + importedfile.toStdString() +
+                              ": import the package again and tick its paths anew");
             tipwaring(Warning::NoPackageList);
             return false;
         }

@@ -60,6 +60,14 @@ void FromMain::startSelection() {
     allowkillprocess = ravk::Value::array();
     softdir_protect = ravk::Value::array();
     tableWidget->setRowCount(0);
+    // A box left on these pages would put the earlier package's path into
+    // the new package's module. Shown again, they offer the new package's.
+    const ravk::Value none = ravk::Value::array();
+    prkill_tabledata(none);
+    allowkill_tabledata(none);
+    softdir_tabledata(none);
+    fromprkill->close();
+    fromsoftdir->close();
 }
 
 void FromMain::task_worker_2() {

@@ -140,6 +140,84 @@ private Q_SLOTS:
             QCOMPARE(fake::reads[i].second, std::string("/tmp/foo.deb"));
     }
 
+    // A ticked path that the package, read again for the request, does not
+    // offer on the page it was ticked on (its file replaced since the
+    // import) is refused: warning 6, one record naming the path.
+    void tickNotInThePackageIsRefused_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("executable") << "execprocess"
+                                    << "/usr/bin/gone";
+        QTest::newRow("protected") << "prkillprocess"
+                                   << "/usr/bin/gone";
+        QTest::newRow("killer") << "allowkillprocess"
+                                << "/usr/bin/gone";
+        QTest::newRow("directory") << "softdir_protect"
+                                   << "/opt/gone";
+        QTest::newRow("executable as directory") << "softdir_protect"
+                                                 << "/usr/bin/foo";
+    }
+    void tickNotInThePackageIsRefused() {
+        QFETCH(QString, list);
+        QFETCH(QString, path);
+        fillAll();
+        ravk::Value &ticked = list == "execprocess"        ? mw_->execprocess
+                              : list == "prkillprocess"    ? mw_->prkillprocess
+                              : list == "allowkillprocess" ? mw_->allowkillprocess
+                                                           : mw_->softdir_protect;
+        mw_->execprocess = texts({"/usr/bin/foo"});
+        ticked.push_back(path.toStdString());
+        LogWatch log(settings_["LOGFILE"]);
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts(), QStringList{"未导入软件包列表! "});
+        QVERIFY(fake::softdicts.empty());
+        QCOMPARE(log.count(" ERROR "), 1);
+        QCOMPARE(log.messages().last(),
+                 "the ticked path " + path +
+                     " is not in the imported package /tmp/foo.deb: import the package again "
+                     "and tick its paths anew");
+    }
+
+    // Pages left open while another package is imported offer nothing of the
+    // earlier one: whatever is ticked on them afterwards, the request holds
+    // only the package imported last.
+    void openPagesKeepNothingOfTheEarlierPackage() {
+        fillAll();
+        fake::reader = [](const std::string &, const std::string &file) {
+            const bool knockd = file == "/tmp/knockd.deb";
+            return fake::package(texts({knockd ? "/usr/sbin/knockd" : "/usr/sbin/lldpd"}),
+                                 texts({knockd ? "/etc/knockd" : "/etc/lldpd"}));
+        };
+        const auto import = [this](const char *file) {
+            mw_->frompexcel->filedir = QString::fromUtf8(file);
+            mw_->frompexcel->pushButton_package->click();
+            boxAt(mw_->fromexec->tableWidget, 0)->click();
+            mw_->fromexec->exec_pushButton->click();
+        };
+        import("/tmp/knockd.deb");
+        mw_->mgzy_pushButton_2->click();
+        mw_->mgzy_pushButton_4->click();
+        boxAt(mw_->fromsoftdir->tableWidget, 0)->click();
+        import("/tmp/lldpd.deb");
+
+        QVERIFY(!mw_->fromprkill->isVisible());
+        QVERIFY(!mw_->fromsoftdir->isVisible());
+        for (QTableWidget *page :
+             {mw_->fromprkill->prkill_tableWidget_2, mw_->fromprkill->allowkill_tableWidget_2,
+              mw_->fromsoftdir->tableWidget}) {
+            QVERIFY(!columnTexts(page).join(' ').contains("knockd"));
+            for (int r = 0; r < page->rowCount(); ++r)
+                if (!boxAt(page, r)->isChecked())
+                    boxAt(page, r)->click();
+        }
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(fake::softdicts[0].dump()).contains("knockd"), false);
+        QCOMPARE(fake::softdicts[0]["execprocess"], texts({"/usr/sbin/lldpd"}));
+    }
+
     void nameCheckWithoutBooleanPassesAndBlanksAreKept() {
         fillAll();
         mw_->lineEdit_name->setText(QStringLiteral("  "));
@@ -177,6 +255,9 @@ private Q_SLOTS:
         QFETCH(QStringList, allowkill);
         QFETCH(QString, status);
         fillAll();
+        fake::reader = [](const std::string &, const std::string &) {
+            return fake::package(texts({"x", "y"}));
+        };
         for (const QString &p : prkill)
             mw_->prkillprocess.push_back(p.toStdString());
         for (const QString &a : allowkill)
