@@ -178,7 +178,8 @@ void BM_Make(benchmark::State &state) {
 }
 
 // The check of the module's paths against the platform's file contexts, on
-// the file contexts of a built module of the product, as a whole process.
+// the file contexts and CIL form of a built module of the product, as a
+// whole process.
 void BM_OwnerCheck(benchmark::State &state) {
     const Product product(static_cast<int>(state.range(0)));
     MakePP pp(product.softdict, "Talvane", product.mgzylabel);
@@ -186,10 +187,13 @@ void BM_OwnerCheck(benchmark::State &state) {
     if (runCommand({"make", "-f", kMakefile, pp.sename + ".pp"}, pp.policydir).status != 0 ||
         runCommand({"semodule_unpackage", pp.sename + ".pp", "module.mod", "module.fc"},
                    pp.policydir)
+                .status != 0 ||
+        runCommand({"/usr/libexec/selinux/hll/pp", pp.sename + ".pp", "module.cil"}, pp.policydir)
                 .status != 0)
         throw std::runtime_error("building the module failed");
     const std::vector<std::string> argv = {std::string(RAVK_PLATFORM_POLICY_DIR) + "/ravk-fccheck",
-                                           RAVK_PLATFORM_FILE_CONTEXTS, pp.sename, "module.fc"};
+                                           RAVK_PLATFORM_FILE_CONTEXTS, pp.sename, "module.fc",
+                                           "module.cil"};
     for (auto _ : state) {
         const CommandResult checked = runCommand(argv, pp.policydir);
         if (checked.status != 0)

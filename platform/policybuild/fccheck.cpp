@@ -3,19 +3,20 @@
 // software.
 //
 //   ravk-fccheck <platform file_contexts> <module> <module's file contexts>
+//                <module's CIL form>
 //
-// A path is free when the platform labels it as it would label any newcomer
-// of the same kind in the same folder (/usr/bin/acme is bin_t like every new
-// file in /usr/bin) or already with one of the module's own types (the
-// module installed before). Otherwise it has a type of its own
-// (/usr/bin/sudo is sudo_exec_t): each such path is named on standard output
-// ("<module>: /usr/bin/sudo is sudo_exec_t on the platform") and the status
-// is 1. Paths are looked up through libselinux, as the platform labels
-// files, its aliases applied. A line that is not one literal path, or a
-// folder followed by "/.*", is refused too: the generated modules write no
-// other form. Status 2 when a file cannot be read.
-#include <selinux/label.h>
-#include <selinux/selinux.h>
+// Each path is judged by the platform's rule (platformlabels.h): free when
+// the platform labels it as any newcomer of the same kind in the same folder
+// or already with one of the module's own types (the module installed
+// before). The module's own types are those the built module declares, read
+// from its CIL form (/usr/libexec/selinux/hll/pp), never those its file
+// contexts name: a line "/etc/decoy -- shadow_t" must not make /etc/shadow
+// the module's. Each taken path is named on standard output ("<module>:
+// /usr/bin/sudo is sudo_exec_t on the platform") and the status is 1. A line
+// that is not one literal path, or a folder followed by "/.*", is refused
+// too: the generated modules write no other form. Status 2 when a file
+// cannot be read.
+#include "platformlabels.h"
 
 #include <sys/stat.h>
 
@@ -25,28 +26,16 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A name that no rule of the policy names: the stand-in for a newcomer.
-constexpr const char *kNewcomer = "ravk-newcomer-entry";
-
 struct Line {
     std::string expression;
     unsigned mode = 0; // 0: every kind of file
-    std::string type;
 };
-
-// The type field of an SELinux context (user:role:type:level).
-std::string typeOf(const std::string &context) {
-    const auto role = context.find(':');
-    const auto type = role == std::string::npos ? role : context.find(':', role + 1);
-    if (type == std::string::npos)
-        return context;
-    return context.substr(type + 1, context.find(':', type + 1) - type - 1);
-}
 
 std::optional<unsigned> modeOf(const std::string &column) {
     static const std::pair<const char *, unsigned> kinds[] = {
@@ -70,7 +59,7 @@ std::optional<std::vector<Line>> readLines(std::istream &in, std::string &bad) {
             w.push_back(word);
         if (w.empty() || w.front().front() == '#')
             continue;
-        Line line{w.front(), 0, ""};
+        Line line{w.front(), 0};
         if (w.size() == 3) {
             const auto mode = modeOf(w[1]);
             if (!mode) {
@@ -82,7 +71,6 @@ std::optional<std::vector<Line>> readLines(std::istream &in, std::string &bad) {
             bad = text;
             return std::nullopt;
         }
-        line.type = typeOf(w.back());
         lines.push_back(line);
     }
     return lines;
@@ -151,27 +139,29 @@ std::string shown(const std::string &path) {
     return out;
 }
 
-std::string parentOf(const std::string &path) {
-    const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-// The type that the platform gives `path` of kind `mode`, "" when none.
-std::string platformType(selabel_handle *labels, const std::string &path, unsigned mode) {
-    char *context = nullptr;
-    if (selabel_lookup(labels, &context, path.c_str(), static_cast<int>(mode)) != 0)
-        return {};
-    std::string type = typeOf(context);
-    freecon(context);
-    return type;
+// The types that the built module declares: a top-level "(type X)" line
+// each of its CIL form. The compiled module, not the .te text, in which
+// macros declare types unseen and require blocks, comments and unused
+// branches name types never declared. A type that the module only requires,
+// or that only its file contexts name, is not declared; and a type declared
+// elsewhere cannot be declared here too, since linking or installing the
+// module beside its owner then fails.
+std::set<std::string> declaredTypes(std::istream &cil) {
+    static const std::string head = "(type ";
+    std::set<std::string> types;
+    for (std::string text; std::getline(cil, text);)
+        if (text.size() > head.size() + 1 && text.compare(0, head.size(), head) == 0 &&
+            text.back() == ')')
+            types.insert(text.substr(head.size(), text.size() - head.size() - 1));
+    return types;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        std::cerr
-            << "usage: ravk-fccheck <platform file_contexts> <module> <module file contexts>\n";
+    if (argc != 5) {
+        std::cerr << "usage: ravk-fccheck <platform file_contexts> <module> <module file "
+                     "contexts> <module CIL>\n";
         return 2;
     }
     const std::string module = argv[2];
@@ -180,6 +170,12 @@ int main(int argc, char **argv) {
         std::cerr << module << ": cannot read its file contexts " << argv[3] << "\n";
         return 2;
     }
+    std::ifstream cil(argv[4]);
+    if (!cil) {
+        std::cerr << module << ": cannot read its CIL form " << argv[4] << "\n";
+        return 2;
+    }
+    const std::set<std::string> own = declaredTypes(cil);
     std::string bad;
     const auto lines = readLines(in, bad);
     if (!lines) {
@@ -187,16 +183,13 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const selinux_opt options[] = {{SELABEL_OPT_PATH, argv[1]}};
-    selabel_handle *labels = selabel_open(SELABEL_CTX_FILE, options, 1);
-    if (!labels) {
+    std::optional<platformlabels::Labels> labels;
+    try {
+        labels.emplace(argv[1]);
+    } catch (const std::runtime_error &) {
         std::cerr << module << ": cannot load the platform's file contexts " << argv[1] << "\n";
         return 2;
     }
-
-    std::set<std::string> own;
-    for (const Line &line : *lines)
-        own.insert(line.type);
 
     int status = 0;
     std::set<std::string> named; // a folder's two lines name it once
@@ -209,18 +202,12 @@ int main(int argc, char **argv) {
             continue;
         }
         // What lies below a folder is judged by the folder itself.
-        const unsigned mode = below ? S_IFDIR : line.mode;
-        const std::string type = platformType(labels, *path, mode);
-        const std::string parent = parentOf(*path);
-        const std::string newcomer =
-            platformType(labels, (parent == "/" ? "" : parent) + "/" + kNewcomer, mode);
-        if (type != newcomer && own.count(type) == 0) {
+        if (const auto type = labels->takenBy(*path, below ? S_IFDIR : line.mode, own)) {
             if (named.insert(*path).second)
-                std::cout << module << ": " << shown(*path) << " is "
-                          << (type.empty() ? "<<none>>" : type) << " on the platform\n";
+                std::cout << module << ": " << shown(*path) << " is " << *type
+                          << " on the platform\n";
             status = 1;
         }
     }
-    selabel_close(labels);
     return status;
 }

@@ -63,9 +63,10 @@ else
 	@# the installer converts a module to, where a path is one
 	@# double-quoted string. Last, no path of the module may be one to
 	@# which the platform's policy gives a type of its own: what the
-	@# platform would give any newcomer in that folder may become the
-	@# product's; what it already gave to the system or other software
-	@# may not.
+	@# platform would give any newcomer in that folder, or one of the
+	@# types the module declares (its CIL form tells them), may become
+	@# the product's; what it already gave to the system or other
+	@# software may not.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
 	if ! semodule_link -o "$$t/linked.lnk" '$(RAVK_DEBIAN_BASE_PP)' $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
 	     > "$$t/check.log" 2>&1 || \
@@ -82,7 +83,7 @@ else
 	    cat "$$t/check.log" >&2; \
 	    echo "$$m: its file contexts would not install" >&2; exit 1; \
 	  fi; \
-	  if ! '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${m%.pp}" "$$t/fc" >&2; then \
+	  if ! '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${m%.pp}" "$$t/fc" "$$t/fc.cil" >&2; then \
 	    exit 1; \
 	  fi; \
 	done

@@ -5,7 +5,10 @@
 #include "platform_record.h"
 #include "sensitive_paths.h"
 
+#include "platformlabels.h"
 #include "settings.h"
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <stdexcept>
@@ -132,6 +135,20 @@ std::string refusal(const std::string &path) {
     for (const std::string &resource : *resources)
         if (overlaps(named, resource))
             return "is, holds or lies in the sensitive resource " + resource;
+
+    // Last, the question the policy build asks of the module's file
+    // contexts, so that the window refuses what the build would: the
+    // backup path names a folder in either form, labelled with what lies
+    // below it.
+    try {
+        const platformlabels::Labels labels(RAVK_PLATFORM_FILE_CONTEXTS);
+        if (const auto type = labels.takenBy(named, S_IFDIR))
+            return "is " + *type +
+                   " on the platform, whose policy gives that folder a type of its own; choose "
+                   "another folder of the product's";
+    } catch (const std::runtime_error &e) {
+        return std::string("cannot be shown to be free on the platform: ") + e.what();
+    }
     return {};
 }
 
@@ -140,8 +157,8 @@ std::string refusal(const std::string &path) {
 // The backup path is optional: the empty text means none. Otherwise the
 // module labels what it names as the product's private data, on which the
 // product's domain gets full access, so it must name a place of the
-// product's own, whatever the category. The reason of a refusal goes to the
-// log.
+// product's own, whatever the category, and one that the policy build will
+// let the module take. The reason of a refusal goes to the log.
 Value ravk_protect_dir_format_check(const std::string &path, const std::string & /*category*/) {
     if (path.empty())
         return true;

@@ -294,15 +294,20 @@ TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
 // The platform's policy gives some paths a type of its own, others the type
 // any newcomer in their folder gets. A module may take only the latter: one
 // that takes the former fails the build with each such path and its type,
-// in the form the platform looks it up (/sbin is /usr/sbin).
+// in the form the platform looks it up (/sbin is /usr/sbin). Only the types
+// the module declares are its own: platform types named on other lines of
+// its file contexts make no taken path free.
 TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
     struct Row {
         const char *fcpath, *filetype;
-        const char *taken; // the line naming the path, or nullptr when it is free
+        const char *taken;          // the line naming the path, or nullptr when it is free
+        const char *type = nullptr; // a platform type in place of the module's
     };
     const Row rows[] = {
         {"/usr/bin/sudo", "file", "/usr/bin/sudo is sudo_exec_t on the platform"},
         {"/etc/shadow", "file", "/etc/shadow is shadow_t on the platform"},
+        {"/etc/gshadow", "file", "/etc/gshadow is shadow_t on the platform", "etc_t"},
+        {"/etc/acme-decoy", "file", nullptr, "shadow_t"},
         {"/sbin/sshd", "file", "/usr/sbin/sshd is sshd_exec_t on the platform"},
         {"/var/lib/mysql(/.*)?", "file1", "/var/lib/mysql is mysqld_db_t on the platform"},
         {"/var/lib/mysql/", "dir", "/var/lib/mysql is mysqld_db_t on the platform"},
@@ -322,11 +327,13 @@ TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
         const std::string module = taken ? "ravk_taker" : "ravk_newcomer";
         const fs::path work = settings.dir().path() / module;
         fs::create_directories(work);
+        // The taker's file contexts hold the free paths too, decoys among them.
         std::string fc;
         for (const Row &r : rows)
-            if ((r.taken != nullptr) == taken)
-                fc += ravk_generate_ravk_fc(
-                    {{"fcpath", r.fcpath}, {"label_t", module + "_t"}, {"filetype", r.filetype}});
+            if (taken || !r.taken)
+                fc += ravk_generate_ravk_fc({{"fcpath", r.fcpath},
+                                             {"label_t", r.type ? r.type : module + "_t"},
+                                             {"filetype", r.filetype}});
         ravktest::writeFile(work / (module + ".fc"), fc);
         ravktest::writeFile(work / (module + ".te"), "policy_module(" + module + ", 1.0.0)\n" +
                                                          "type " + module + "_t;\n" +
@@ -346,13 +353,22 @@ TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
 // The check itself against file contexts of the test's own: a path that the
 // platform already gives one of the module's own types (the module installed
 // before) is free, another module's is taken, and a line that is not one
-// literal path is refused.
+// literal path is refused. The module's own types are those its CIL form
+// declares: one it only requires, or that only its file contexts name, is
+// not.
 TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
     ravktest::ScratchDir dir;
     const fs::path platform = dir.path() / "file_contexts";
     ravktest::writeFile(platform, "/usr/bin(/.*)?\tsystem_u:object_r:bin_t:s0\n"
                                   "/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
                                   "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
+    ravktest::writeFile(dir.path() / "module.cil",
+                        "(type ravk_acme_exec_t)\n"
+                        "(roletype object_r ravk_acme_exec_t)\n"
+                        "(type ravk_acme_pexec_t)\n"
+                        "(typeattributeset cil_gen_require ravk_other_exec_t)\n"
+                        "(filecon \"/usr/bin/x\" file (system_u object_r ravk_other_exec_t "
+                        "((s0) (s0))))\n");
     struct Row {
         const char *line;
         int status;
@@ -365,6 +381,9 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
          0, ""},
         {"/usr/bin/other\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
          "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"},
+        {"/usr/bin/other\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
+         "/usr/bin/y\t--\tsystem_u:object_r:ravk_other_exec_t:s0",
+         1, "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"},
         {"/usr/bin/a(b)?\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
          "ravk_acme: /usr/bin/a(b)? is not one absolute path\n"},
         {"/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0", 1,
@@ -376,7 +395,8 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
         SCOPED_TRACE(r.line);
         ravktest::writeFile(dir.path() / "module.fc", std::string(r.line) + "\n");
         const auto checked =
-            run({check.string(), platform.string(), "ravk_acme", "module.fc"}, dir.path());
+            run({check.string(), platform.string(), "ravk_acme", "module.fc", "module.cil"},
+                dir.path());
         EXPECT_EQ(checked.status, r.status);
         EXPECT_EQ(checked.output, r.said);
     }

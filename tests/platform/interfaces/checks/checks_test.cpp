@@ -75,6 +75,19 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/opt/acme.db", true},
         {"/data/x.db", true},
         {"/var/backups/shadow.bak/", true},
+        // Folders of a product's tree that the platform's policy types as it
+        // types the system's (/opt/(.*/)?lib(/.*)? is lib_t), in either
+        // form, as the policy build would refuse them; what lies in one gets
+        // that folder's type like any newcomer there, as in the build.
+        {"/opt/acme/lib/", false},
+        {"/opt/acme/lib", false},
+        {"/opt/acme/bin/", false},
+        {"/opt/acme/bin", false},
+        {"/opt/acme/sbin/", false},
+        {"/opt/acme/libexec", false},
+        {"/opt/acme/lib64/", false},
+        {"/opt/acme/var/lib/", false},
+        {"/opt/acme/lib/backup/", true},
         {"/var/backups/acme", false},
         {"/var/backups/shadow.bak", false},
         {"/var/backups/dpkg.status.0", false},
@@ -190,6 +203,8 @@ TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
          "is, holds or lies in the sensitive resource /opt/shared-keys/key.pem"},
         {"/opt/vantoril/policy/",
          "is, holds or lies in the tool's own folder /opt/vantoril/policy"},
+        {"/opt/acme/lib/", "is lib_t on the platform"},
+        {"/opt/acme/bin", "is bin_t on the platform"},
     };
     settings.set("POLICYPATH", "/opt/vantoril/policy/");
     for (const auto &[path, reason] : cases) {
