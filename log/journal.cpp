@@ -1,5 +1,6 @@
 #include "journal.h"
 
+#include <ravk/logfile.h>
 #include <settings.h>
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,35 +49,10 @@ std::string timestamp() {
     return std::string(buf, n);
 }
 
-[[noreturn]] void refuse(const std::string &path, const std::string &why) {
-    throw std::runtime_error("cannot open log file " + path + ": " + why);
-}
-
-// An append descriptor on the regular file `path`. Nothing else is opened:
-// a FIFO would hold the tool in open() for ever, a device would swallow
-// the records (or act on being opened), a link would append to whatever it
-// names. The kind is looked at before the open, so that no device is ever
-// opened, and again on the descriptor, since the name may change between.
-int openLog(const std::string &path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        refuse(path, S_ISLNK(st.st_mode) ? "it is a symbolic link" : "it is not a regular file");
-    const int fd = ::open(
-        path.c_str(),
-        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0)
-        refuse(path, errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        refuse(path, "it is not a regular file");
-    }
-    return fd;
-}
-
 void emit(Logger &logger, const std::string &msg, const char *file, const char *func, int line) {
     isfile_log();
     if (logger.fd < 0)
-        logger.fd = openLog(settings::LOGFILE());
+        logger.fd = ravk::openLogFile(settings::LOGFILE());
     // The text is data, never a format.
     std::string record = timestamp();
     record += ' ';

@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using interfaces::ravk_get_software_list;
@@ -514,6 +518,72 @@ TEST(PackageReader, TheReasonIsLoggedBeforeTheCallersRecord) {
     EXPECT_THAT(added.substr(lineEnd + 1),
                 testing::MatchesRegex("[^\n]* ERROR [^\n]*upload soft package is null! list info "
                                       "TypeError\n"));
+}
+
+// The reason goes only into a regular file at LOGFILE, however it changed
+// since the tool started. A FIFO there is never waited on, a link never
+// followed, the file a dangling link names never created: the record is
+// dropped, with its cause on standard error, and the refusal still ends.
+// Each reading runs in a child process, ended by SIGALRM after kHangSeconds
+// if it hangs (not a measure of speed).
+TEST(PackageReader, TheReasonIsLoggedOnlyIntoARegularFile) {
+    constexpr unsigned kHangSeconds = 30;
+    struct Plant {
+        const char *what;
+        void (*make)(const fs::path &at, const fs::path &target);
+        bool targetExists; // a file stands there, which must keep its text
+        const char *cause;
+    };
+    const Plant plants[] = {
+        {"FIFO",
+         [](const fs::path &at, const fs::path &) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, true,
+         "it is not a regular file"},
+        {"link", [](const fs::path &at, const fs::path &target) { fs::create_symlink(target, at); },
+         true, "it is a symbolic link"},
+        {"dangling link",
+         [](const fs::path &at, const fs::path &target) { fs::create_symlink(target, at); }, false,
+         "it is a symbolic link"},
+    };
+    for (const Plant &plant : plants) {
+        SCOPED_TRACE(plant.what);
+        ravktest::ScratchDir dir;
+        const fs::path at = dir.path() / "vantoril.log";
+        const fs::path target = dir.path() / "target";
+        if (plant.targetExists)
+            ravktest::writeFile(target, "keep");
+        plant.make(at, target);
+        Value values = kSettings.values();
+        values["LOGFILE"] = at.string();
+        const fs::path settings = dir.path() / "settings.json";
+        ravktest::writeFile(settings, values.dump());
+        struct stat before {};
+        ASSERT_EQ(lstat(at.c_str(), &before), 0);
+
+        EXPECT_EXIT(
+            {
+                alarm(kHangSeconds);
+                setenv("VANTORIL_SETTINGS", settings.c_str(), 1);
+                const bool refused =
+                    !ravk_get_software_list("deb", fixture("hostile-path-dotdot.deb"));
+                std::_Exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0),
+            "interfaces: an ERROR record is not logged \\(cannot open log file " + at.string() +
+                ": " + plant.cause + "\\): package '.*' not read: ");
+
+        struct stat after {};
+        ASSERT_EQ(lstat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (plant.targetExists)
+            EXPECT_EQ(ravktest::readFile(target), "keep");
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto &e : fs::directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, plant.targetExists ? 3u : 2u); // the plant, its target, the settings
+    }
 }
 
 // A proper prefix of a package is a truncated package: refused, never a
