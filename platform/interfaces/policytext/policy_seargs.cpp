@@ -18,9 +18,18 @@ constexpr std::size_t kKind = 2;
 constexpr std::size_t kLabel = 4;
 constexpr std::size_t kPermission = 5;
 
-std::string withoutLineFeeds(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
-    return s;
+// Is `text`, without its line feeds, `label`? Compared in place: a grant
+// walks every row of the catalogue.
+bool sameWithoutLineFeeds(const std::string &text, const std::string &label) {
+    std::size_t i = 0;
+    for (char c : text) {
+        if (c == '\n')
+            continue;
+        if (i == label.size() || label[i] != c)
+            return false;
+        ++i;
+    }
+    return i == label.size();
 }
 
 // Does `row` describe the resource? Selection entries carry the type label
@@ -30,8 +39,8 @@ bool matches(const Value &row, const std::string &kind, const std::string &label
         return false;
     const Value &k = row[kKind];
     const Value &l = row[kLabel];
-    return k.is_string() && l.is_string() && k.get<std::string>() == kind &&
-           withoutLineFeeds(l.get<std::string>()) == label;
+    return k.is_string() && l.is_string() && k.get_ref<const std::string &>() == kind &&
+           sameWithoutLineFeeds(l.get_ref<const std::string &>(), label);
 }
 
 bool permissionName(const std::string &word) {
