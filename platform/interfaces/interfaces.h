@@ -46,10 +46,18 @@ RAVK_EXPORT std::string generate_ravk_te(const Value &kwargs);
 // One base-policy interface call; keywords `domain`, `filelabel`, `interface`.
 RAVK_EXPORT std::string ravk_generate_inter_te(const Value &kwargs);
 
-// Permission set of a sensitive resource of the catalogue, as allow-rule text.
+// Permission set of a sensitive resource of the catalogue, as allow-rule text:
+// that of the first row of the kind and type label.
 RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform,
                                                       const std::string &kind,
                                                       const std::string &label);
+
+// The same for the rows of the kind and type label that the user ticked,
+// named by their files (the selection entries' "mgzy" values): the union of
+// their permissions.
+RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platform,
+                                                      const std::string &kind,
+                                                      const std::string &label, const Value &files);
 
 // --- Package hand-over -----------------------------------------------------
 

@@ -204,17 +204,18 @@ void MakePP::writeFcEntries(EncodedFile &fc) {
         pubuilcount.push_back(ravk::text(p));
     }
 
-    // The backup path counts only from five characters on; a final "/"
-    // marks a directory.
+    // The backup path counts only from five characters on. It names a
+    // folder, written with or without its final "/" (the backup check takes
+    // both as the same folder): the folder and what is written into it get
+    // the type. Without the "/" it may also name a file, which keeps its
+    // entry.
     const std::string &backup = ravk::text(ravk::at(softdict, "protect_dir"));
     if (characters(backup) > 4) {
-        if (backup.back() == '/') {
-            const std::string dir = backup.substr(0, backup.size() - 1);
-            entry(dir + "(/.*)?", selabel_private_t, "file1");
-            entry(dir, selabel_private_t, "dir");
-        } else {
+        const std::string dir = withoutFinalSlash(backup);
+        entry(dir + "(/.*)?", selabel_private_t, "file1");
+        entry(dir, selabel_private_t, "dir");
+        if (dir == backup)
             entry(backup, selabel_private_t, "file");
-        }
         softdir_private.push_back(selabel_private_t);
     }
 

@@ -7,9 +7,35 @@
 
 #include <rulepatterns.h>
 
+#include <stdexcept>
+
 using namespace generator;
 
 namespace {
+
+// The files of the ticked rows of `kind` and `label_t`: one type may stand
+// in several catalogue rows with different permissions, and a grant carries
+// those of the ticked rows alone.
+ravk::Value tickedFiles(const ravk::Value &mgzylabel, const std::string &kind,
+                        const std::string &label_t) {
+    ravk::Value files = ravk::Value::array();
+    for (const auto &entry : ravk::list(mgzylabel)) {
+        const auto type = entry.find(kind);
+        if (type == entry.end() || labelText(*type) != label_t)
+            continue;
+        const auto file = entry.find("mgzy");
+        if (file == entry.end())
+            throw std::runtime_error("the selection of " + kind + " " + label_t + " names no file");
+        files.push_back(*file);
+    }
+    return files;
+}
+
+std::string permissions(const ravk::Value &mgzylabel, const std::string &sysname,
+                        const std::string &kind, const std::string &label_t) {
+    return interfaces::ravk_get_qor_mgzy_json_seargs(sysname, kind, label_t,
+                                                     tickedFiles(mgzylabel, kind, label_t));
+}
 
 // One grant per selection key of a known kind, in selection and key order;
 // every grant looks its permission set up anew.
@@ -22,8 +48,7 @@ void grantSelections(EncodedFile &te, const ravk::Value &mgzylabel, const std::s
         for (const auto &[kind, value] : entry.items()) {
             const std::string label_t = labelText(value);
             if (kind == "目录" || kind == "文件") {
-                const std::string limits =
-                    interfaces::ravk_get_qor_mgzy_json_seargs(sysname, kind, label_t);
+                const std::string limits = permissions(mgzylabel, sysname, kind, label_t);
                 piece(te, {{"label", domain},
                            {"label_t", label_t},
                            {"limit", limits},
@@ -31,8 +56,7 @@ void grantSelections(EncodedFile &te, const ravk::Value &mgzylabel, const std::s
                             kind == "目录" ? "policy_allow_mgzy_dir" : "policy_allow_mgzy_file"}});
             } else if (classes.contains(kind)) {
                 const std::string &tclass = ravk::text(classes.at(kind));
-                const std::string limit =
-                    interfaces::ravk_get_qor_mgzy_json_seargs(sysname, kind, label_t);
+                const std::string limit = permissions(mgzylabel, sysname, kind, label_t);
                 piece(te, {{"label", domain},
                            {"label_t", label_t},
                            {"tclass", tclass},

@@ -27,6 +27,20 @@ protected:
         }
         return paths;
     }
+    // The same, each path followed by the line's file-kind column ("--",
+    // "-d") when it has one.
+    Strings fcEntries(const MakePP &pp) const {
+        const std::string fc = ravktest::readFile(workdir(pp.secpname) + pp.sename + ".fc");
+        Strings entries;
+        std::size_t pos = 0;
+        while (pos < fc.size()) {
+            const std::size_t tab = fc.find("\t\t", pos);
+            const std::string kind = fc.substr(tab + 2, fc.find('\t', tab + 2) - tab - 2);
+            entries.push_back(fc.substr(pos, tab - pos) + (kind.empty() ? "" : " " + kind));
+            pos = fc.find('\n', pos) + 1;
+        }
+        return entries;
+    }
     const Value none = Value::array();
 };
 
@@ -68,9 +82,11 @@ TEST_F(FcTest, BackupPathCountsFromFiveCharacters) {
         {"", {}},
         {"/opt", {}},
         {"/备份份", {}}, // four characters, ten bytes
-        {"/opt/", {"`/opt/.*'", "`/opt'"}},
-        {"/data//", {"`/data/.*'", "`/data'"}},
-        {"/opt/data.db", {"`/opt/data\\.db'"}},
+        {"/opt/", {"`/opt/.*'", "`/opt' -d"}},
+        {"/data//", {"`/data/.*'", "`/data' -d"}},
+        // Without its final "/" the path names the folder, and a file alike.
+        {"/opt/acme", {"`/opt/acme/.*'", "`/opt/acme' -d", "`/opt/acme' --"}},
+        {"/opt/data.db", {"`/opt/data\\.db/.*'", "`/opt/data\\.db' -d", "`/opt/data\\.db' --"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.backup);
@@ -78,7 +94,7 @@ TEST_F(FcTest, BackupPathCountsFromFiveCharacters) {
         d["protect_dir"] = row.backup;
         MakePP pp(d, "Pellora", none);
         ASSERT_TRUE(pp.generateFc());
-        EXPECT_EQ(row.paths.empty() ? Strings{} : fcPaths(pp), row.paths);
+        EXPECT_EQ(row.paths.empty() ? Strings{} : fcEntries(pp), row.paths);
         EXPECT_EQ(pp.softdir_private,
                   row.paths.empty() ? Strings{} : Strings{pp.selabel_private_t});
     }

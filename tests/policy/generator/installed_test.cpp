@@ -57,17 +57,22 @@ TEST_F(InstalledTest, EveryTickedPathCarriesItsModulesType) {
     db["execprocess"] = {"/bin/acme-b"};
     db["softdir_protect"] = {"/var/run/acme-b"};
     db["protect_dir"] = "/srv/acme-b/data.db";
+    // A backup folder typed without its final "/".
+    const std::string c = gentest::unique("inst_c");
+    Value dc = gentest::description(c, c);
+    dc["protect_dir"] = "/opt/acme-c";
 
     const fs::path moduleA = generate(da, "Talvane");
     const fs::path moduleB = generate(db, "Kestrune");
-    ASSERT_TRUE(fs::is_regular_file(moduleA));
-    ASSERT_TRUE(fs::is_regular_file(moduleB));
+    const fs::path moduleC = generate(dc, "Pellora");
+    for (const fs::path &module : {moduleA, moduleB, moduleC})
+        ASSERT_TRUE(fs::is_regular_file(module)) << module;
 
     policytest::PrivateStore store;
-    const auto installed = store.install({moduleA, moduleB});
+    const auto installed = store.install({moduleA, moduleB, moduleC});
     ASSERT_EQ(installed.status, 0) << installed.output;
 
-    const std::string ma = "ravk_" + a, mb = "ravk_" + b;
+    const std::string ma = "ravk_" + a, mb = "ravk_" + b, mc = "ravk_" + c;
     const Lookup lookups[] = {
         {"/bin/acme-guard", S_IFREG, ma + "_pexec_t"},
         {"/usr/bin/acme-guard", S_IFREG, ma + "_pexec_t"},
@@ -86,6 +91,8 @@ TEST_F(InstalledTest, EveryTickedPathCarriesItsModulesType) {
         {"/var/run/acme-b", S_IFDIR, mb + "_protect_t"},
         {"/run/acme-b/pid", S_IFREG, mb + "_protect_t"},
         {"/srv/acme-b/data.db", S_IFREG, mb + "_private_t"},
+        {"/opt/acme-c", S_IFDIR, mc + "_private_t"},
+        {"/opt/acme-c/day1.tar", S_IFREG, mc + "_private_t"},
     };
     for (const Lookup &l : lookups)
         EXPECT_EQ(contextType(store.fileContexts(), l.path, l.mode), l.type) << l.path;

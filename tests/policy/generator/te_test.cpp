@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 namespace fs = std::filesystem;
 using gentest::Record;
@@ -59,6 +60,49 @@ TEST_F(TeTest, ProcessRulesFollowTheStatus) {
                 rules.push_back(name((*it)[1]) + " " + name((*it)[2]));
         EXPECT_EQ(rules, row.rules);
     }
+}
+
+// Two catalogue rows of one type with different permissions: each grant,
+// the anti-kill domain's too, carries the permissions of the rows ticked.
+TEST_F(TeTest, GrantsCarryTheTickedRowsPermissions) {
+    ravktest::writeFile(settings["MGZYFILE"], R"({"Talvane": [
+        ["1", "/etc/hosts", "文件", "读写", "net_conf_t", "read open getattr"],
+        ["2", "/etc/resolv.conf", "文件", "读写", "net_conf_t", "getattr"]]})");
+    const Value hosts = selection("文件", "net_conf_t", "/etc/hosts");
+    const Value resolv = selection("文件", "net_conf_t", "/etc/resolv.conf");
+    const std::pair<Value, std::string> rows[] = {
+        {Value::array({resolv}), "{ getattr }"},
+        {Value::array({hosts}), "{ read open getattr }"},
+        {Value::array({resolv, hosts}), "{ read open getattr }"},
+    };
+    Value d = gentest::description("perm", "perm");
+    d["prkillprocess"] = {"/opt/s/guard"};
+    for (const auto &[selections, set] : rows) {
+        SCOPED_TRACE(selections.dump());
+        MakePP pp(d, "Talvane", selections);
+        ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+        const std::string te = ravktest::readFile(workdir("perm") + pp.sename + ".te");
+        static const std::regex grant(R"(allow \S+ net_conf_t:file ([^;]*);)");
+        Strings grants;
+        for (auto it = std::sregex_iterator(te.begin(), te.end(), grant);
+             it != std::sregex_iterator(); ++it)
+            grants.push_back((*it)[1]);
+        EXPECT_EQ(grants, Strings(2 * selections.size(), set));
+    }
+
+    // A ticked row that the catalogue no longer holds is refused, with the
+    // reason.
+    const Value gone = {selection("文件", "net_conf_t", "/etc/gone")};
+    MakePP pp(d, "Talvane", gone);
+    ASSERT_TRUE(pp.generateFc());
+    mark();
+    EXPECT_FALSE(pp.generateTe());
+    const auto r = records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].logger, "ERROR");
+    EXPECT_NE(r[0].text.find("/etc/gone (文件 net_conf_t) is not in the catalogue of Talvane"),
+              std::string::npos)
+        << r[0].text;
 }
 
 TEST_F(TeTest, MissingWorkDirectoryFailsTheStep) {
