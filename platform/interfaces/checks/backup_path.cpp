@@ -139,13 +139,17 @@ std::string refusal(const std::string &path) {
     // Last, the question the policy build asks of the module's file
     // contexts, so that the window refuses what the build would: the
     // backup path names a folder in either form, labelled with what lies
-    // below it.
+    // below it; written without its final "/" it is labelled as a file too.
     try {
         const platformlabels::Labels labels(RAVK_PLATFORM_FILE_CONTEXTS);
-        if (const auto type = labels.takenBy(named, S_IFDIR))
-            return "is " + *type +
-                   " on the platform, whose policy gives that folder a type of its own; choose "
-                   "another folder of the product's";
+        for (const unsigned kind : {S_IFDIR, S_IFREG}) {
+            if (kind == S_IFREG && folder)
+                break;
+            if (const auto type = labels.takenBy(named, kind))
+                return "is " + *type +
+                       " on the platform, whose policy gives that path a type of its own; "
+                       "choose another folder of the product's";
+        }
     } catch (const std::runtime_error &e) {
         return std::string("cannot be shown to be free on the platform: ") + e.what();
     }

@@ -88,6 +88,10 @@ TEST(ProtectDirCheck, AcceptsOnlyAProductsOwnPlace) {
         {"/opt/acme/lib64/", false},
         {"/opt/acme/var/lib/", false},
         {"/opt/acme/lib/backup/", true},
+        // Without its final "/" the path is labelled as a file too, which
+        // the platform may type where it leaves a folder free.
+        {"/opt/acme/x.cgi", false},
+        {"/opt/acme/x.cgi/", true},
         {"/var/backups/acme", false},
         {"/var/backups/shadow.bak", false},
         {"/var/backups/dpkg.status.0", false},
@@ -205,6 +209,7 @@ TEST(ProtectDirCheck, LogsTheReasonOfARefusal) {
          "is, holds or lies in the tool's own folder /opt/vantoril/policy"},
         {"/opt/acme/lib/", "is lib_t on the platform"},
         {"/opt/acme/bin", "is bin_t on the platform"},
+        {"/opt/acme/x.cgi", "is httpd_sys_script_exec_t on the platform"},
     };
     settings.set("POLICYPATH", "/opt/vantoril/policy/");
     for (const auto &[path, reason] : cases) {
