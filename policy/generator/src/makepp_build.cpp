@@ -1,6 +1,7 @@
 // The policy build and the hand-over: runs the platform's makefile in the
 // work directory, hands the package descriptor and the selections to the
-// platform, tidies the work directory and has the package made.
+// platform, tidies the work directory and has the package made. A refused
+// build leaves no module behind.
 #include "lists.h"
 #include "makepp.h"
 #include "runcommand.h"
@@ -46,16 +47,21 @@ bool madeSince(const std::string &path, const FileStamp &before) {
            now.st.st_ctim.tv_nsec != before.st.st_ctim.tv_nsec;
 }
 
-// Removes the build's scratch directory and moves the platform's JSON file
-// into the work directory. A scratch directory that stays does not stop the
-// step; a JSON file that cannot be copied whole does, and is kept at
-// JSONFILE: a package without it, or with half of it, is no package. The
-// file is read through the guarded reader: a link, a FIFO or an oversized
-// file standing there is refused, never followed, waited on or copied. The
-// build's products are made private like the sources.
-void tidy(const std::string &policydir) {
+// Removes the build's scratch directory (one that stays does not stop the
+// step) and makes the build's products private like the sources.
+void tidyBuild(const std::string &policydir) {
     workdir::removeDirectory(policydir + "tmp");
     workdir::makeFilesPrivate(policydir);
+}
+
+// Tidies the work directory of a successful build and moves the platform's
+// JSON file into it. A JSON file that cannot be copied whole stops the step
+// and is kept at JSONFILE: a package without it, or with half of it, is no
+// package. The file is read through the guarded reader: a link, a FIFO or
+// an oversized file standing there is refused, never followed, waited on or
+// copied.
+void tidy(const std::string &policydir) {
+    tidyBuild(policydir);
     const std::string json = settings::JSONFILE();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(json, ec)))
@@ -118,6 +124,15 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
                                                      " bytes of the output are cut]\n";
         journal::log("compilePP make output: " + cut + output);
         if (build.status != 0) {
+            // A refused module is never left to be installed by mistake;
+            // the sources stay to be looked at.
+            try {
+                workdir::removeModules(policydir);
+                tidyBuild(policydir);
+            } catch (const std::runtime_error &e) {
+                journal::errorlog(std::string("compilePP cannot tidy the work directory: ") +
+                                  e.what());
+            }
             journal::errorlog("compile PP generate secp package ERROR");
             return false;
         }

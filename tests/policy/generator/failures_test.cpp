@@ -75,8 +75,11 @@ TEST_F(FailuresTest, SourcesAreWrittenInTheConfiguredEncoding) {
     EXPECT_EQ(te.find(bom, 2) % 2, 1u) << "a second byte-order mark at an even offset";
 }
 
+// A failed build leaves no module and no scratch folder behind; the sources
+// stay.
 TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
-    settings.set("PLMAKEFILE", makefile("@mkdir -p tmp && echo building && false"));
+    settings.set("PLMAKEFILE",
+                 makefile("@mkdir -p tmp && touch ravk_bf.pp && echo building && false"));
     ravktest::writeFile(settings["JSONFILE"], "{\"left\": true}");
     const Value d = gentest::description("bf", "bf");
     MakePP pp(d, "Pellora", none);
@@ -89,7 +92,9 @@ TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
     EXPECT_EQ(r[1], (Record{"DEBUG", "compilePP make status: 2"}));
     EXPECT_EQ(r[2].text.rfind("compilePP make output: building\n", 0), 0u) << r[2].text;
     EXPECT_EQ(r[3], (Record{"ERROR", "compile PP generate secp package ERROR"}));
-    EXPECT_TRUE(fs::is_directory(workdir("bf") + "tmp"));
+    EXPECT_FALSE(fs::exists(workdir("bf") + "tmp"));
+    EXPECT_FALSE(fs::exists(workdir("bf") + "ravk_bf.pp"));
+    EXPECT_TRUE(fs::is_regular_file(workdir("bf") + "ravk_bf.te"));
     EXPECT_EQ(ravktest::readFile(settings["JSONFILE"]), "{\"left\": true}");
     EXPECT_FALSE(fs::exists(workdir("bf") + "mgzylabel.json"));
 }
