@@ -1,7 +1,8 @@
 // The policy build and the hand-over: runs the platform's makefile in the
 // work directory, hands the package descriptor and the selections to the
 // platform, tidies the work directory and has the package made. A refused
-// build leaves no module behind.
+// build is named in the user's terms and leaves no module behind.
+#include "buildrefusal.h"
 #include "lists.h"
 #include "makepp.h"
 #include "runcommand.h"
@@ -124,6 +125,11 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
                                                      " bytes of the output are cut]\n";
         journal::log("compilePP make output: " + cut + output);
         if (build.status != 0) {
+            std::string cause = refusalCause(build.output, sename, fcLines_, mgzylabel);
+            if (cause.empty())
+                cause = "its build ended with status " + std::to_string(build.status) +
+                        "; make's output above names the cause";
+            journal::errorlog("compilePP: the platform refuses the module: " + cause);
             // A refused module is never left to be installed by mistake;
             // the sources stay to be looked at.
             try {
