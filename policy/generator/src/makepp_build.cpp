@@ -145,7 +145,14 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
 
         journal::log("compilePP start secp tar package .... ");
         const ravk::Value scontext_dict = packageDescriptor();
-        interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
+        try {
+            interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
+        } catch (const std::runtime_error &e) {
+            journal::errorlog("compilePP cannot write the hand-over file " + settings::JSONFILE() +
+                              ": " + e.what());
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
         try {
             tidy(policydir);
         } catch (const std::runtime_error &e) {
