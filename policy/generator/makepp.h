@@ -6,6 +6,7 @@
 #include <ravk/values.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class EncodedFile;
@@ -66,4 +67,8 @@ private:
     void writeTeResourceGrants(EncodedFile &te, const std::vector<std::string> &te_type_class);
     void writeTeDomainRules(EncodedFile &te);
     ravk::Value packageDescriptor() const;
+
+    // Each line of the .fc source with the path the user ticked for it: a
+    // refused build names the lines' paths in the platform's form.
+    std::vector<std::pair<std::string, std::string>> fcLines_;
 };

@@ -1,6 +1,8 @@
 // The policy build and the hand-over: runs the platform's makefile in the
 // work directory, hands the package descriptor and the selections to the
-// platform, tidies the work directory and has the package made.
+// platform, tidies the work directory and has the package made. A refused
+// build is named in the user's terms and leaves no module behind.
+#include "buildrefusal.h"
 #include "lists.h"
 #include "makepp.h"
 #include "runcommand.h"
@@ -46,16 +48,21 @@ bool madeSince(const std::string &path, const FileStamp &before) {
            now.st.st_ctim.tv_nsec != before.st.st_ctim.tv_nsec;
 }
 
-// Removes the build's scratch directory and moves the platform's JSON file
-// into the work directory. A scratch directory that stays does not stop the
-// step; a JSON file that cannot be copied whole does, and is kept at
-// JSONFILE: a package without it, or with half of it, is no package. The
-// file is read through the guarded reader: a link, a FIFO or an oversized
-// file standing there is refused, never followed, waited on or copied. The
-// build's products are made private like the sources.
-void tidy(const std::string &policydir) {
+// Removes the build's scratch directory (one that stays does not stop the
+// step) and makes the build's products private like the sources.
+void tidyBuild(const std::string &policydir) {
     workdir::removeDirectory(policydir + "tmp");
     workdir::makeFilesPrivate(policydir);
+}
+
+// Tidies the work directory of a successful build and moves the platform's
+// JSON file into it. A JSON file that cannot be copied whole stops the step
+// and is kept at JSONFILE: a package without it, or with half of it, is no
+// package. The file is read through the guarded reader: a link, a FIFO or
+// an oversized file standing there is refused, never followed, waited on or
+// copied.
+void tidy(const std::string &policydir) {
+    tidyBuild(policydir);
     const std::string json = settings::JSONFILE();
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(json, ec)))
@@ -118,13 +125,34 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
                                                      " bytes of the output are cut]\n";
         journal::log("compilePP make output: " + cut + output);
         if (build.status != 0) {
+            std::string cause = refusalCause(build.output, sename, fcLines_, mgzylabel);
+            if (cause.empty())
+                cause = "its build ended with status " + std::to_string(build.status) +
+                        "; make's output above names the cause";
+            journal::errorlog("compilePP: the platform refuses the module: " + cause);
+            // A refused module is never left to be installed by mistake;
+            // the sources stay to be looked at.
+            try {
+                workdir::removeModules(policydir);
+                tidyBuild(policydir);
+            } catch (const std::runtime_error &e) {
+                journal::errorlog(std::string("compilePP cannot tidy the work directory: ") +
+                                  e.what());
+            }
             journal::errorlog("compile PP generate secp package ERROR");
             return false;
         }
 
         journal::log("compilePP start secp tar package .... ");
         const ravk::Value scontext_dict = packageDescriptor();
-        interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
+        try {
+            interfaces::ravk_mgzylabel_add_make(mgzylabel, scontext_dict);
+        } catch (const std::runtime_error &e) {
+            journal::errorlog("compilePP cannot write the hand-over file " + settings::JSONFILE() +
+                              ": " + e.what());
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
         try {
             tidy(policydir);
         } catch (const std::runtime_error &e) {

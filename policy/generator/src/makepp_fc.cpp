@@ -181,13 +181,20 @@ bool MakePP::generateFc() {
 }
 
 void MakePP::writeFcEntries(EncodedFile &fc) {
-    const auto entry = [&fc](const std::string &fcpath, const std::string &label_t,
-                             const char *filetype) {
+    const auto entry = [this, &fc](const std::string &fcpath, const std::string &label_t,
+                                   const char *filetype) {
         ravk::Value kwargs = ravk::Value::object();
         kwargs["fcpath"] = fcpath;
         kwargs["label_t"] = label_t;
         kwargs["filetype"] = filetype;
-        fc.write(interfaces::ravk_generate_ravk_fc(kwargs));
+        const std::string line = interfaces::ravk_generate_ravk_fc(kwargs);
+        fc.write(line);
+        // The line for what lies below a folder names the folder as ticked.
+        const std::string below = "(/.*)?";
+        const bool folder = fcpath.size() > below.size() &&
+                            fcpath.compare(fcpath.size() - below.size(), below.size(), below) == 0;
+        fcLines_.emplace_back(line,
+                              folder ? fcpath.substr(0, fcpath.size() - below.size()) : fcpath);
     };
 
     for (const auto &p : ravk::list(ravk::at(softdict, "prkillprocess"))) {

@@ -141,6 +141,18 @@ void makeFilesPrivate(const std::string &dir) {
     }
 }
 
+void removeModules(const std::string &dir) {
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".pp") != 0 ||
+            e.symlink_status(ec).type() == fs::file_type::directory)
+            continue;
+        if (::unlink(e.path().c_str()) != 0)
+            fail("cannot remove " + e.path().string());
+    }
+}
+
 void writeInto(const std::string &dir, const std::string &name, const std::string &data) {
     std::string temp = dir + "." + name + ".XXXXXX";
     Descriptor out{::mkostemp(temp.data(), O_CLOEXEC)};

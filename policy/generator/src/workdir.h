@@ -54,6 +54,12 @@ void writeAll(int fd, const char *data, std::size_t size, const std::string &pat
 // alone): the build's products are made with the process umask.
 void makeFilesPrivate(const std::string &dir);
 
+// Removes every policy module (a name ending in ".pp") directly inside
+// `dir`, a link of that name itself and not what it points to: a refused
+// build leaves nothing that could be installed by mistake.
+// std::system_error naming the cause when one cannot go.
+void removeModules(const std::string &dir);
+
 // Writes `data` into `dir` under `name`: whole to a temporary file of its
 // own there, synced and renamed into place, so a link or file standing at
 // the destination is replaced, never written through, and a write that

@@ -7,6 +7,7 @@
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -120,6 +121,90 @@ TEST_F(BuildTest, LongestAcceptedNamesBuild) {
     const std::string package = "/root/" + pp.secpname + ".secp";
     EXPECT_TRUE(fs::is_regular_file(package));
     fs::remove(package);
+}
+
+// Requests that the platform's policy refuses end with one record naming the
+// cause as the user ticked it, and leave no module behind: no .pp that could
+// be installed by mistake, no scratch folder, the sources kept and private.
+TEST_F(BuildTest, RefusedRequestNamesItsCauseAndLeavesNoModule) {
+    // Rows that Debian's base policy refuses: its neverallow rules keep
+    // everyone but the system's own domains from reading shadow_t and raw
+    // memory, and it has no ravk_nosuch_t.
+    Value rows = gentest::catalogue()["Pellora"];
+    rows.push_back({"7", "/etc/shadow", "文件", "读写", "shadow_t", "read"});
+    rows.push_back({"8", "/dev/mem", "字符文件", "读写", "memory_device_t", "read write"});
+    rows.push_back({"9", "/etc/nosuch", "文件", "读写", "ravk_nosuch_t", "read"});
+    ravktest::writeFile(settings["MGZYFILE"], Value({{"Pellora", rows}}).dump());
+    const Value none = Value::array();
+    const Value motd = selection("文件", "etc_runtime_t", "/etc/motd");
+    const std::string refused = "compilePP: the platform refuses the module: ";
+    struct Row {
+        const char *what;
+        Value execprocess;
+        Value softdir_protect;
+        Value selections;
+        std::string cause;
+    };
+    const Row table[] = {
+        {"an init script the platform types",
+         {"/etc/init.d/mysqld", "/opt/acme/bin/acme"},
+         none,
+         none,
+         refused + "a ticked path that the platform types as its own: /etc/init.d/mysqld is "
+                   "mysqld_initrc_exec_t; untick it to let the module build"},
+        {"several taken paths, under aliases and a folder",
+         {"/sbin/sshd", "/etc/init.d/mysqld", "/opt/acme/bin/acme"},
+         {"/var/lib/mysql/", "/opt/acme/share"},
+         none,
+         refused + "ticked paths that the platform types as its own: /sbin/sshd is sshd_exec_t, "
+                   "/etc/init.d/mysqld is mysqld_initrc_exec_t, /var/lib/mysql/ is mysqld_db_t; "
+                   "untick them to let the module build"},
+        {"resources whose permissions the platform forbids",
+         {"/opt/acme/bin/acme"},
+         none,
+         {motd, selection("文件", "shadow_t", "/etc/shadow"),
+          selection("字符文件", "memory_device_t", "/dev/mem")},
+         refused + "ticked sensitive resources whose permissions the platform forbids: "
+                   "/etc/shadow (shadow_t) read, /dev/mem (memory_device_t) read write; untick "
+                   "them to let the module build"},
+        {"a resource whose type the platform lacks",
+         {"/opt/acme/bin/acme"},
+         none,
+         {motd, selection("文件", "ravk_nosuch_t", "/etc/nosuch")},
+         refused + "a ticked sensitive resource whose type the platform lacks: /etc/nosuch "
+                   "(ravk_nosuch_t); untick it to let the module build"},
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.what);
+        const std::string name = gentest::unique("refused");
+        Value d = gentest::description(name, name);
+        d["execprocess"] = row.execprocess;
+        d["softdir_protect"] = row.softdir_protect;
+        mark();
+        QorCompilePP pp(d, "Pellora", row.selections);
+        EXPECT_FALSE(pp.compile());
+        EXPECT_FALSE(fs::exists("/root/" + name + ".secp"));
+        fs::remove("/root/" + name + ".secp");
+
+        std::vector<Record> errors;
+        for (const Record &r : records())
+            if (r.logger == "ERROR")
+                errors.push_back(r);
+        EXPECT_EQ(errors, (std::vector<Record>{{"ERROR", row.cause},
+                                               {"ERROR", "compile PP generate secp package ERROR"},
+                                               {"ERROR", "generateIfFcTe workflow ERROR"}}));
+
+        std::vector<std::string> left;
+        for (const auto &e : fs::directory_iterator(workdir(name))) {
+            left.push_back(e.path().filename().string());
+            EXPECT_EQ(fs::status(e.path()).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << e.path();
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{pp.sename + ".fc", pp.sename + ".if",
+                                                  pp.sename + ".te"}));
+    }
 }
 
 } // namespace

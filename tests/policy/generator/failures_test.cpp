@@ -75,8 +75,12 @@ TEST_F(FailuresTest, SourcesAreWrittenInTheConfiguredEncoding) {
     EXPECT_EQ(te.find(bom, 2) % 2, 1u) << "a second byte-order mark at an even offset";
 }
 
+// A build that fails for a cause the generator cannot name in the user's
+// terms still has one record saying so, and leaves no module and no scratch
+// folder behind; the sources stay.
 TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
-    settings.set("PLMAKEFILE", makefile("@mkdir -p tmp && echo building && false"));
+    settings.set("PLMAKEFILE",
+                 makefile("@mkdir -p tmp && touch ravk_bf.pp && echo building && false"));
     ravktest::writeFile(settings["JSONFILE"], "{\"left\": true}");
     const Value d = gentest::description("bf", "bf");
     MakePP pp(d, "Pellora", none);
@@ -84,12 +88,16 @@ TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
     mark();
     EXPECT_EQ(pp.compilePP(settings["PLMAKEFILE"]), false);
     const auto r = records();
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0], (Record{"DEBUG", "Start compilePP workflow .... "}));
     EXPECT_EQ(r[1], (Record{"DEBUG", "compilePP make status: 2"}));
     EXPECT_EQ(r[2].text.rfind("compilePP make output: building\n", 0), 0u) << r[2].text;
-    EXPECT_EQ(r[3], (Record{"ERROR", "compile PP generate secp package ERROR"}));
-    EXPECT_TRUE(fs::is_directory(workdir("bf") + "tmp"));
+    EXPECT_EQ(r[3], (Record{"ERROR", "compilePP: the platform refuses the module: its build "
+                                     "ended with status 2; make's output above names the cause"}));
+    EXPECT_EQ(r[4], (Record{"ERROR", "compile PP generate secp package ERROR"}));
+    EXPECT_FALSE(fs::exists(workdir("bf") + "tmp"));
+    EXPECT_FALSE(fs::exists(workdir("bf") + "ravk_bf.pp"));
+    EXPECT_TRUE(fs::is_regular_file(workdir("bf") + "ravk_bf.te"));
     EXPECT_EQ(ravktest::readFile(settings["JSONFILE"]), "{\"left\": true}");
     EXPECT_FALSE(fs::exists(workdir("bf") + "mgzylabel.json"));
 }
@@ -105,7 +113,7 @@ TEST_F(FailuresTest, BuildOutputRecordKeepsTheEnd) {
     mark();
     EXPECT_EQ(pp.compilePP(settings["PLMAKEFILE"]), false);
     const auto r = records();
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 5u);
     const std::string &output = r[2].text;
     EXPECT_EQ(output.rfind("compilePP make output: [the first ", 0), 0u) << output.substr(0, 80);
     EXPECT_NE(output.find("the last error\nmake: *** [" + settings["PLMAKEFILE"]),

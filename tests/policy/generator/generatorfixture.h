@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,11 @@ struct Record {
     std::string text;
     bool operator==(const Record &o) const { return logger == o.logger && text == o.text; }
 };
+
+// A record as a failed comparison shows it.
+inline void PrintTo(const Record &r, std::ostream *os) {
+    *os << r.logger << " " << r.text;
+}
 
 // The log keeps its first stream for the life of the process, so every test
 // of a program logs into one file that outlives the tests' scratch folders.

@@ -4,6 +4,7 @@
 #include "generatorfixture.h"
 
 #include <qorcompilepp.h>
+#include <runcommand.h>
 
 #include <ravk/jsonfile.h>
 
@@ -13,18 +14,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Write failures on demand: while armed, a write to the temporary copy of
-// the hand-over JSON file in a work directory stores a few bytes and then
+// Write failures on demand: while armed with a part of a path, a write to a
+// file whose path holds it stores a few bytes (the first time) and then
 // fails as on a full disk. Every other write goes to the system.
 namespace {
-bool failJsonCopy = false;
+std::string failWrites;
 
-bool isJsonCopy(int fd) {
+// The temporary copy of the hand-over JSON file in a work directory.
+const std::string kJsonCopy = "/.mgzylabel.json.";
+
+bool isFailing(int fd) {
     char link[4096];
     const ssize_t n =
         readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
-    return n > 0 && std::string(link, static_cast<std::size_t>(n)).find("/.mgzylabel.json.") !=
-                        std::string::npos;
+    return n > 0 &&
+           std::string(link, static_cast<std::size_t>(n)).find(failWrites) != std::string::npos;
 }
 } // namespace
 
@@ -33,7 +37,7 @@ bool isJsonCopy(int fd) {
 extern "C" [[gnu::visibility("default")]] ssize_t write(int fd, const void *buf, size_t count) {
     using Write = ssize_t (*)(int, const void *, size_t);
     static const Write real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
-    if (failJsonCopy && isJsonCopy(fd)) {
+    if (!failWrites.empty() && isFailing(fd)) {
         static bool first = true;
         if (first && count > 8) {
             first = false;
@@ -170,9 +174,9 @@ TEST_F(HandoverTest, JsonFileThatCannotBeCopiedFailsTheRequest) {
         const Value d = gentest::description(name, name);
         const Value none = Value::array();
         mark();
-        failJsonCopy = row.failWrites;
+        failWrites = row.failWrites ? kJsonCopy : "";
         const bool made = QorCompilePP(d, "Pellora", none).compile();
-        failJsonCopy = false;
+        failWrites.clear();
         EXPECT_FALSE(made);
         EXPECT_FALSE(fs::exists("/root/" + name + ".secp"));
         fs::remove("/root/" + name + ".secp");
@@ -189,6 +193,66 @@ TEST_F(HandoverTest, JsonFileThatCannotBeCopiedFailsTheRequest) {
             EXPECT_EQ(e.path().filename().string().rfind(".mgzylabel.json", 0), std::string::npos);
         fs::remove(settings["JSONFILE"]);
     }
+}
+
+// A hand-over file that cannot be written, on a full disk or in a read-only
+// folder, fails the request with one record naming the file and why. The
+// read-only row needs the right to mount a small file system; it is skipped
+// without it.
+TEST_F(HandoverTest, JsonFileThatCannotBeWrittenIsNamed) {
+    const fs::path readOnly = settings.dir().path() / "ro";
+    fs::create_directories(readOnly);
+    struct Unmount {
+        fs::path at;
+        bool mounted;
+        ~Unmount() {
+            if (mounted)
+                runCommand({"umount", at.string()}, "/");
+        }
+    } mount{
+        readOnly,
+        runCommand({"mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", readOnly.string()}, "/")
+                .status == 0};
+    struct Row {
+        const char *what;
+        std::string jsonfile;
+        std::string failWrites;
+        const char *cause;
+    };
+    const Row rows[] = {
+        {"disk full", settings["JSONFILE"], settings.dir().str() + "/.ravk-",
+         "No space left on device"},
+        {"read-only", (readOnly / "mgzylabel.json").string(), "", "Read-only file system"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.failWrites.empty() && !mount.mounted)
+            continue;
+        settings.set("JSONFILE", row.jsonfile);
+        const std::string name = gentest::unique("unwritable");
+        const Value d = gentest::description(name, name);
+        const Value none = Value::array();
+        mark();
+        failWrites = row.failWrites;
+        const bool made = QorCompilePP(d, "Pellora", none).compile();
+        failWrites.clear();
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(fs::exists("/root/" + name + ".secp"));
+        fs::remove("/root/" + name + ".secp");
+        std::vector<gentest::Record> errors;
+        for (const gentest::Record &r : records())
+            if (r.logger == "ERROR")
+                errors.push_back(r);
+        ASSERT_EQ(errors.size(), 3u);
+        EXPECT_EQ(errors[0].text.rfind(
+                      "compilePP cannot write the hand-over file " + row.jsonfile + ": ", 0),
+                  0u)
+            << errors[0].text;
+        EXPECT_NE(errors[0].text.find(row.cause), std::string::npos) << errors[0].text;
+        EXPECT_EQ(errors[1], (gentest::Record{"ERROR", "compile PP generate secp package ERROR"}));
+    }
+    if (!mount.mounted)
+        GTEST_SKIP() << "the read-only row needs to mount a file system";
 }
 
 // A link standing where the JSON file goes is replaced, never written
