@@ -143,9 +143,15 @@ public:
     }
 
 private:
+    // libarchive's own text ("Write error") does not say why; the system's
+    // error that it keeps does ("No space left on device").
     [[noreturn]] void fail(const std::string &what) {
-        const char *why = a_ ? archive_error_string(a_) : nullptr;
-        throw std::runtime_error(what + (why ? std::string(": ") + why : std::string()));
+        std::string text = what;
+        if (const char *why = a_ ? archive_error_string(a_) : nullptr)
+            text += std::string(": ") + why;
+        if (const int error = a_ ? archive_errno(a_) : 0; error > 0)
+            text += std::string(" (") + std::strerror(error) + ")";
+        throw std::runtime_error(text);
     }
     archive *a_;
 };

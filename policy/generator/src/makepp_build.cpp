@@ -165,7 +165,13 @@ ravk::StepResult MakePP::compilePP(const std::string &system) {
         // or one left by an earlier request must not be announced.
         const std::string package = packageFile();
         const FileStamp before = stampOf(package);
-        interfaces::ravk_encrypt_secp_package(secpname);
+        try {
+            interfaces::ravk_encrypt_secp_package(secpname);
+        } catch (const std::runtime_error &e) {
+            journal::errorlog("compilePP cannot make the package " + package + ": " + e.what());
+            journal::errorlog("compile PP generate secp package ERROR");
+            return false;
+        }
         if (!madeSince(package, before)) {
             journal::errorlog("compile PP generate secp package ERROR");
             return false;

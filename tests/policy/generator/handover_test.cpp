@@ -196,7 +196,8 @@ TEST_F(HandoverTest, JsonFileThatCannotBeCopiedFailsTheRequest) {
 }
 
 // A hand-over file that cannot be written, on a full disk or in a read-only
-// folder, fails the request with one record naming the file and why. The
+// folder, or a package that cannot be written, fails the request with one
+// record naming the file and why. The
 // read-only row needs the right to mount a small file system; it is skipped
 // without it.
 TEST_F(HandoverTest, JsonFileThatCannotBeWrittenIsNamed) {
@@ -218,11 +219,14 @@ TEST_F(HandoverTest, JsonFileThatCannotBeWrittenIsNamed) {
         std::string jsonfile;
         std::string failWrites;
         const char *cause;
+        bool package = false; // the package, not the hand-over file
     };
     const Row rows[] = {
         {"disk full", settings["JSONFILE"], settings.dir().str() + "/.ravk-",
          "No space left on device"},
         {"read-only", (readOnly / "mgzylabel.json").string(), "", "Read-only file system"},
+        {"package on a full disk", settings["JSONFILE"], "/root/.secp.", "No space left on device",
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -244,10 +248,10 @@ TEST_F(HandoverTest, JsonFileThatCannotBeWrittenIsNamed) {
             if (r.logger == "ERROR")
                 errors.push_back(r);
         ASSERT_EQ(errors.size(), 3u);
-        EXPECT_EQ(errors[0].text.rfind(
-                      "compilePP cannot write the hand-over file " + row.jsonfile + ": ", 0),
-                  0u)
-            << errors[0].text;
+        const std::string said = row.package
+                                     ? "compilePP cannot make the package /root/" + name + ".secp"
+                                     : "compilePP cannot write the hand-over file " + row.jsonfile;
+        EXPECT_EQ(errors[0].text.rfind(said + ": ", 0), 0u) << errors[0].text;
         EXPECT_NE(errors[0].text.find(row.cause), std::string::npos) << errors[0].text;
         EXPECT_EQ(errors[1], (gentest::Record{"ERROR", "compile PP generate secp package ERROR"}));
     }
