@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,24 @@ TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard.rpm")), std::nullopt);
 }
 
+// An .rpm whose file list is in the old form (OLDFILENAMES, each path
+// whole) lists its paths as rpm -qlp does, and its executables by mode.
+TEST(PackageReader, OldFormRpmFileListIsRead) {
+    const auto map = ravk_get_software_list("rpm", fixture("crafted-oldfilenames.rpm"));
+    ASSERT_TRUE(map);
+    Value listed = Value::array();
+    std::istringstream rpmList(ravktest::readFile(fixture("crafted-oldfilenames.rpm-list")));
+    for (std::string path; std::getline(rpmList, path);)
+        listed.push_back(path);
+    EXPECT_EQ(listed.size(), 7u);
+    EXPECT_EQ((*map)["soft_all_file"], listed);
+    EXPECT_EQ((*map)["soft_exec_file"],
+              Value::array({"/opt/acme/bin/run", "/opt/acme/bin/helper"}));
+    EXPECT_EQ((*map)["soft_noexec_file"],
+              Value::array({"/opt/acme/data/my notes.txt", "/etc/acme.conf"}));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
+}
+
 // Where the main header of an rpm ends: lead, signature header padded to 8
 // bytes, main header (each header: 16-byte intro, 16 bytes per tag, data).
 std::size_t rpmHeaderEnd(const std::string &rpm) {
@@ -335,6 +354,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-size-below-header.rpm"),
          "records 1 bytes of header and payload, no more than the header's"},
         {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
+        {"rpm", fixture("hostile-oldfilenames-no-modes.rpm"),
+         "file list: the file list lacks the files' modes"},
         {"deb", fixture("hostile-bomb-gz.deb"),
          "data.tar.gz: it expands to more than 100 times its compressed size"},
         {"deb", fixture("hostile-bomb-xz.deb"),
