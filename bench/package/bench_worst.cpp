@@ -61,8 +61,8 @@ int main() {
           "nesting.xlsx", "nesting-5m.xlsx", "sheets.xlsx", "relationships.xlsx",
           // multi-block xz members where the parallel reading stops short
           "giveup-budget.deb", "giveup-memory.deb", "giveup-walk.deb",
-          // pax headers full of numbers to check
-          "pax-records.deb"}) {
+          // headers full of numbers to check
+          "pax-records.deb", "header-records.deb"}) {
         const std::string file = cache + "/" + name;
         const std::string kind = file.substr(file.rfind('.') + 1);
         std::fflush(stdout);

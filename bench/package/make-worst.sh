@@ -33,6 +33,10 @@
 #                      most the tar reader takes) of 8-byte uid records: the
 #                      most pax numbers to check that 1 GiB of expansion
 #                      admits
+#   header-records.deb 250,000 empty files, each after seven GNU volume
+#                      labels: 2 million tar header records (1 GB), the
+#                      most header numbers to check that 1 GiB of
+#                      expansion admits
 #   size-1.rpm         a recorded header-and-payload size of 1
 #
 # data.tar.xz members of 1 GiB where the parallel reading stops short and
@@ -55,7 +59,7 @@ cd "$cache"
 [[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
    -f many-blocks.deb && -f repeats.deb && -f size-1.rpm &&
    -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb &&
-   -f pax-records.deb ]] ||
+   -f pax-records.deb && -f header-records.deb ]] ||
   /usr/bin/python3 - "$craft_rpm" <<'PY'
 import io, subprocess, sys, tarfile, threading, zlib
 
@@ -190,6 +194,16 @@ for i in range(1000):
     info.mode = 0o755
     parts.append(z.compress(pax + info.tobuf(tarfile.USTAR_FORMAT)))
 deb("pax-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
+
+label = tarfile.TarInfo("label")
+label.type = b"V"
+label = label.tobuf(tarfile.GNU_FORMAT)
+z, parts = zlib.compressobj(1, zlib.DEFLATED, 31), []
+for i in range(250000):
+    info = tarfile.TarInfo(f"./opt/w/f{i:06d}")
+    info.mode = 0o755
+    parts.append(z.compress(label * 7 + info.tobuf(tarfile.GNU_FORMAT)))
+deb("header-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
 
 subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
 PY

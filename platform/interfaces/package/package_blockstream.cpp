@@ -78,7 +78,7 @@ bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned
     return true;
 }
 
-// Lets the pax header check see the piece at pos_ before the reader gets it.
+// Lets the header check see the piece at pos_ before the reader gets it.
 ssize_t BlockTarStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     if (!check_.take(pos_, piece, size)) {
         fail(check_.failure());

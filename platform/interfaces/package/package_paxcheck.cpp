@@ -1,5 +1,6 @@
 #include "package_paxcheck.h"
 #include "package_paxnumbers.h"
+#include "package_tarheader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,36 +11,7 @@ namespace {
 
 constexpr std::uint64_t kRecord = 512;
 // The reader refuses an extension header whose body is larger.
-constexpr std::int64_t kMaxExtensionBody = 1 << 20;
-
-// A size field as the reader takes it: base-256 when the first byte has
-// its high bit set, otherwise octal after leading blanks and tabs, with an
-// optional '-', up to the first byte that is no octal digit. Only values
-// from 0 to kMaxExtensionBody matter here; any other, which the reader
-// refuses, gives -1.
-std::int64_t sizeField(const unsigned char *field, std::size_t size) {
-    std::int64_t value = 0;
-    if (field[0] & 0x80) {
-        if (field[0] & 0x40) // negative
-            return -1;
-        for (std::size_t i = 0; i < size; ++i) {
-            value = (value << 8) | (i == 0 ? field[0] & 0x3f : field[i]);
-            if (value > kMaxExtensionBody)
-                return -1;
-        }
-        return value;
-    }
-    std::size_t i = 0;
-    while (i < size && (field[i] == ' ' || field[i] == '\t'))
-        ++i;
-    const bool negative = i < size && field[i] == '-';
-    for (i += negative; i < size && field[i] >= '0' && field[i] <= '7'; ++i) {
-        value = value * 8 + (field[i] - '0');
-        if (value > kMaxExtensionBody)
-            return -1;
-    }
-    return negative && value != 0 ? -1 : value;
-}
+constexpr std::uint64_t kMaxExtensionBody = 1 << 20;
 
 std::uint64_t paddedToRecords(std::uint64_t size) {
     return (size + kRecord - 1) / kRecord * kRecord;
@@ -121,24 +93,31 @@ bool PaxHeaderCheck::unitDone() {
     case Part::Header: {
         const auto *record = reinterpret_cast<const unsigned char *>(unit_.data());
         const unsigned char type = record[156];
-        const bool end =
-            std::all_of(record, record + kRecord, [](unsigned char c) { return c == 0; });
-        const std::int64_t size = sizeField(record + 124, 12);
+        // The end of the archive ends the walk.
+        if (std::all_of(record, record + kRecord, [](unsigned char c) { return c == 0; })) {
+            unit_.clear();
+            walking_ = false;
+            return true;
+        }
+        std::string fault = tarHeaderFault(record);
+        if (!fault.empty())
+            return fail(std::move(fault));
+        const std::uint64_t size = tarHeaderSize(record);
         unit_.clear();
-        // The end of the archive or the entry's own header ends the walk.
-        if (end || type == '\0' || std::strchr("xXgAKLV", type) == nullptr) {
+        // So does the entry's own header.
+        if (type == '\0' || std::strchr("xXgAKLV", type) == nullptr) {
             walking_ = false;
         } else if (type == 'V') { // a volume label: the next header follows
             need_ = kRecord;
-        } else if (size < 0) { // a body the reader refuses
+        } else if (size > kMaxExtensionBody) { // a body the reader refuses
             walking_ = false;
         } else if (type == 'x' || type == 'X' || type == 'g') {
             part_ = Part::PaxBody;
-            need_ = static_cast<std::uint64_t>(size);
+            need_ = size;
             padding_ = paddedToRecords(need_) - need_;
         } else {
             part_ = Part::Pass;
-            need_ = paddedToRecords(static_cast<std::uint64_t>(size));
+            need_ = paddedToRecords(size);
         }
         return true;
     }

@@ -1,13 +1,15 @@
-// The check of the pax extended headers in a tar stream that a libarchive
-// reader takes from a stream of ours (MemberStream, BlockTarStream).
-// libarchive reads pax numbers leniently ("size=12abc" as 12), and only the
-// reader knows where an entry's headers begin: so the stream hands the
-// check every piece it gives the reader (take), and before the reader takes
-// the headers of the next entry, TarEntries (package_tarentries.h) tells
-// the check where they begin. From there the check walks the extension
-// headers in front of the entry's own header (pax 'x', 'X' and 'g', GNU
-// long names 'L' and 'K', Solaris ACLs 'A', volume labels 'V') as the
-// reader does and refuses a pax header whose numbers are none
+// The check of the tar headers in a tar stream that a libarchive reader
+// takes from a stream of ours (MemberStream, BlockTarStream). libarchive
+// reads the numbers of header records and of pax extended headers
+// leniently ("0000755x" as 0755, "size=12abc" as 12), and only the reader
+// knows where an entry's headers begin: so the stream hands the check every
+// piece it gives the reader (take), and before the reader takes the headers
+// of the next entry, TarEntries (package_tarentries.h) tells the check
+// where they begin. From there the check walks the extension headers in
+// front of the entry's own header (pax 'x', 'X' and 'g', GNU long names 'L'
+// and 'K', Solaris ACLs 'A', volume labels 'V') as the reader does, and
+// refuses a header record that GNU tar and dpkg would read otherwise
+// (tarHeaderFault) and a pax header whose numbers are none
 // (paxNumberFault).
 #pragma once
 
@@ -29,8 +31,8 @@ class PaxHeaderCheck {
 public:
     // The `size` bytes (at most kMaxTarPiece) at offset `at` of the stream,
     // given to the reader; after a gap, the reader skipped the bytes
-    // before. False when a pax header among them gives a number that is
-    // none, or bytes of headers were skipped; failure() then says why.
+    // before. False when a header among them is refused, or bytes of
+    // headers were skipped; failure() then says why.
     bool take(std::uint64_t at, const unsigned char *data, std::size_t size);
 
     // The headers of the next entry begin at offset `at`, where the reader

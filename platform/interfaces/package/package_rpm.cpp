@@ -117,12 +117,50 @@ std::string sourceName(const std::string &sourceRpm) {
     return name;
 }
 
+EntryKind kindOf(std::uint16_t mode) {
+    switch (mode & 0170000) {
+    case 0040000:
+        return EntryKind::Directory;
+    case 0100000:
+        return EntryKind::Regular;
+    default:
+        return EntryKind::Other;
+    }
+}
+
+// The package's entries from the old form of the file list, each path whole
+// (rpm before 4.0 and some packaging tools write it), with the file modes.
+void addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
+    TagData modes;
+    if (!headerGet(h, RPMTAG_FILEMODES, modes.td, HEADERGET_MINMEM))
+        throw PackageRefused("the file list lacks the files' modes");
+    const rpm_count_t count = rpmtdCount(paths);
+    if (rpmtdType(paths) != RPM_STRING_ARRAY_TYPE || rpmtdType(modes.td) != RPM_INT16_TYPE ||
+        rpmtdCount(modes.td) != count)
+        throw PackageRefused("the file list's tags do not fit together");
+    builder.expect(count);
+    for (rpm_count_t i = 0; i < count; ++i) {
+        rpmtdSetIndex(paths, static_cast<int>(i));
+        rpmtdSetIndex(modes.td, static_cast<int>(i));
+        const char *path = rpmtdGetString(paths);
+        const std::uint16_t *mode = rpmtdGetUint16(modes.td);
+        if (!path || !mode)
+            throw PackageRefused("the file list's tags do not fit together");
+        builder.add(path, kindOf(*mode), *mode & 07777);
+    }
+}
+
 // The package's entries from the compressed file list (directory names,
-// base names with their directory index, file modes).
+// base names with their directory index, file modes), or, as rpm reads a
+// header without directory names, from its old form.
 void addFiles(Header h, PackageMapBuilder &builder) {
-    TagData bases, dirs, indexes, modes;
-    if (!headerGet(h, RPMTAG_BASENAMES, bases.td, HEADERGET_MINMEM))
-        return; // a package without files
+    TagData bases, dirs, indexes, modes, paths;
+    if (!headerGet(h, RPMTAG_BASENAMES, bases.td, HEADERGET_MINMEM)) {
+        if (!headerIsEntry(h, RPMTAG_DIRNAMES) &&
+            headerGet(h, RPMTAG_OLDFILENAMES, paths.td, HEADERGET_MINMEM))
+            addWholePaths(h, paths.td, builder);
+        return; // otherwise a package without files
+    }
     if (!headerGet(h, RPMTAG_DIRNAMES, dirs.td, HEADERGET_MINMEM) ||
         !headerGet(h, RPMTAG_DIRINDEXES, indexes.td, HEADERGET_MINMEM) ||
         !headerGet(h, RPMTAG_FILEMODES, modes.td, HEADERGET_MINMEM))
@@ -149,10 +187,7 @@ void addFiles(Header h, PackageMapBuilder &builder) {
         if (!base || !dir || !mode || *dir >= dirNames.size())
             throw PackageRefused("a file names a directory the file list lacks");
         path.assign(dirNames[*dir]).append(base);
-        const EntryKind kind = (*mode & 0170000) == 0040000   ? EntryKind::Directory
-                               : (*mode & 0170000) == 0100000 ? EntryKind::Regular
-                                                              : EntryKind::Other;
-        builder.add(path, kind, *mode & 07777);
+        builder.add(path, kindOf(*mode), *mode & 07777);
     }
 }
 

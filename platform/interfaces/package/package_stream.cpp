@@ -249,7 +249,7 @@ bool MemberStream::refill() {
     return true;
 }
 
-// Counts the piece against the caps and lets the pax header check see it
+// Counts the piece against the caps and lets the header check see it
 // before the reader gets it.
 ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     const std::uint64_t at = produced_;

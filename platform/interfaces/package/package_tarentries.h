@@ -20,8 +20,8 @@ public:
     TarEntries(archive *tar, PaxHeaderCheck &check) : tar_(tar), check_(check) {}
 
     // ARCHIVE_OK with the next entry, ARCHIVE_EOF after the last one, or
-    // another code on any damage (tarFailure). Throws PackageRefused when a
-    // pax header gives a number that is none.
+    // another code on any damage (tarFailure). Throws PackageRefused when
+    // the header check refuses a header that the reader holds already.
     int next(archive_entry **entry);
     archive *reader() const { return tar_; }
 

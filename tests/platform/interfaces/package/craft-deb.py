@@ -197,10 +197,16 @@ def xz_blocks(raw, level="-6", block="150KiB"):
                           check=True, capture_output=True).stdout
 
 
-def xz_straddling(raw):
+def last_extended(raw):
+    """Where the headers of the last entry with an extension header begin."""
     with tarfile.open(fileobj=io.BytesIO(raw)) as t:
-        last = [m for m in t.getmembers() if m.offset_data - m.offset > 512][-1]
-    return xz_blocks(raw, block=str((last.offset + 300) // 4))
+        return [m for m in t.getmembers() if m.offset_data - m.offset > 512][-1].offset
+
+
+def xz_straddling(raw, changed=None):
+    """raw, or its `changed` form, in blocks the fourth of which ends in
+    the first header record of raw's last entry with an extension header."""
+    return xz_blocks(changed or raw, block=str((last_extended(raw) + 300) // 4))
 
 
 def multiblock_tar(fmt, cut=None, pax=None):
@@ -242,6 +248,13 @@ multiblock("multiblock-longpax", xz_blocks(multiblock_tar(
 # extension header, whose first record the fourth block ends inside.
 multiblock("multiblock-bad-pax", xz_straddling(multiblock_tar(
     tarfile.PAX_FORMAT, pax={"./opt/multi/link": {"mtime": "1700000000.5.5"}})))
+# A mode that is no octal number in the header record that the fourth
+# block ends inside (a GNU long name's), the checksum made to fit.
+gnu = bytearray(multiblock_tar(tarfile.GNU_FORMAT))
+at = last_extended(gnu)
+gnu[at + 100:at + 108], gnu[at + 148:at + 156] = b"0000955\0", b" " * 8
+gnu[at + 148:at + 156] = b"%06o\0 " % sum(gnu[at:at + 512])
+multiblock("multiblock-bad-header", xz_straddling(multiblock_tar(tarfile.GNU_FORMAT), bytes(gnu)))
 whole = xz_blocks(multiblock_tar(tarfile.GNU_FORMAT))
 multiblock("multiblock-bad-xz-cut", whole[:len(whole) * 3 // 5])
 multiblock("multiblock-bad-tar-cut",

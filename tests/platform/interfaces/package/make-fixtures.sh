@@ -61,3 +61,10 @@ rm -rf tree
 # and a 64-bit size that wraps around when added to the header's offset.
 /usr/bin/python3 "$here/craft-rpm.py" hostile-size-below-header.rpm 3 20 100755 1
 /usr/bin/python3 "$here/craft-rpm.py" hostile-longsize-wraps.rpm 3 20 100755 long:18446744073709551600
+# The old form of the file list (OLDFILENAMES), and rpm's own listing of it
+# (one path a line), which the reader must give; without the modes, refused.
+/usr/bin/python3 "$here/craft-rpm.py" crafted-oldfilenames.rpm --old 40755:/opt/acme \
+  40755:/opt/acme/bin 100755:/opt/acme/bin/run 100750:/opt/acme/bin/helper \
+  "100644:/opt/acme/data/my notes.txt" 100644:/etc/acme.conf 120777:/usr/bin/acme
+rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
+/usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-no-modes.rpm --old /opt/acme/run

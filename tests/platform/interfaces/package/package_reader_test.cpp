@@ -5,6 +5,7 @@
 #include "package_map.h"
 #include "package_read.h"
 #include "package_refusal.h"
+#include "package_text.h"
 
 #include <interfaces.h>
 #include <journal.h>
@@ -19,13 +20,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using interfaces::ravk_get_software_list;
 using interfaces::detail::DebDataReading;
 using ravk::Value;
@@ -225,6 +229,24 @@ TEST(PackageReader, SoftwareNameIsTheSafeFormOfThePackageName) {
     EXPECT_EQ(interfaces::ravk_get_software_name("deb", fixture("acme-guard.rpm")), std::nullopt);
 }
 
+// An .rpm whose file list is in the old form (OLDFILENAMES, each path
+// whole) lists its paths as rpm -qlp does, and its executables by mode.
+TEST(PackageReader, OldFormRpmFileListIsRead) {
+    const auto map = ravk_get_software_list("rpm", fixture("crafted-oldfilenames.rpm"));
+    ASSERT_TRUE(map);
+    Value listed = Value::array();
+    std::istringstream rpmList(ravktest::readFile(fixture("crafted-oldfilenames.rpm-list")));
+    for (std::string path; std::getline(rpmList, path);)
+        listed.push_back(path);
+    EXPECT_EQ(listed.size(), 7u);
+    EXPECT_EQ((*map)["soft_all_file"], listed);
+    EXPECT_EQ((*map)["soft_exec_file"],
+              Value::array({"/opt/acme/bin/run", "/opt/acme/bin/helper"}));
+    EXPECT_EQ((*map)["soft_noexec_file"],
+              Value::array({"/opt/acme/data/my notes.txt", "/etc/acme.conf"}));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
+}
+
 // Where the main header of an rpm ends: lead, signature header padded to 8
 // bytes, main header (each header: 16-byte intro, 16 bytes per tag, data).
 std::size_t rpmHeaderEnd(const std::string &rpm) {
@@ -238,6 +260,40 @@ std::size_t rpmHeaderEnd(const std::string &rpm) {
     const std::size_t header = (signatureEnd + 7) / 8 * 8;
     return header + 16 + word(header + 8) * 16 + word(header + 12);
 }
+
+namespace {
+
+// Entries of acme-guard-none.deb (data.tar uncompressed, GNU tar headers)
+// whose headers tests change.
+const std::string kTool = "./usr/bin/acme-guard"; // a file of 10 bytes, 0755
+const std::string kLink = "./usr/bin/acmectl";    // a symbolic link
+const std::string kDir = "./usr/bin/";            // a directory
+
+// acme-guard-none.deb with a few bytes of the header of `entry` changed:
+// `bytes` at each offset, the checksum then made to fit (a change of the
+// checksum itself stands).
+std::string withHeaderChanged(const std::string &entry,
+                              const std::vector<std::pair<std::size_t, std::string>> &changes) {
+    std::string deb = ravktest::readFile(fixture("acme-guard-none.deb"));
+    const std::size_t at = deb.find(entry + '\0', deb.find("data.tar"));
+    std::string record = deb.substr(at, 512);
+    const auto change = [&] {
+        for (const auto &[offset, bytes] : changes)
+            record.replace(offset, bytes.size(), bytes);
+    };
+    change();
+    record.replace(148, 8, 8, ' ');
+    unsigned sum = 0;
+    for (const char c : record)
+        sum += static_cast<unsigned char>(c);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    record.replace(148, 7, checksum, 7); // six digits, NUL, the blank stays
+    change();
+    return deb.replace(at, 512, record);
+}
+
+} // namespace
 
 // Every file that is no sound package of its kind gives no result, and the
 // reader says why. The hand-made fixtures (hostile-*) each break one rule;
@@ -256,6 +312,10 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         const std::size_t data = bytes.find("data.tar");
         bytes[data + 60 + (bytes.size() - data - 60) / 2] ^= 0x55;
         return scratch("bad-" + file, bytes);
+    };
+    const auto header = [&](const std::string &name, const std::string &entry,
+                            const std::vector<std::pair<std::size_t, std::string>> &changes) {
+        return scratch(name, withHeaderChanged(entry, changes));
     };
     const std::string rpm = ravktest::readFile(fixture("acme-guard.rpm"));
     std::string sourceRpm = rpm;
@@ -298,6 +358,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-size-below-header.rpm"),
          "records 1 bytes of header and payload, no more than the header's"},
         {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
+        {"rpm", fixture("hostile-oldfilenames-no-modes.rpm"),
+         "file list: the file list lacks the files' modes"},
         {"deb", fixture("hostile-bomb-gz.deb"),
          "data.tar.gz: it expands to more than 100 times its compressed size"},
         {"deb", fixture("hostile-bomb-xz.deb"),
@@ -354,6 +416,50 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "gives size '12abc', which is not a whole number"},
         {"deb", fixture("hostile-pax-control.deb"),
          "control.tar.gz: a pax extended header gives uid 'abc', which is not a whole number"},
+        // Plain tar header fields that tar and dpkg read otherwise than
+        // libarchive, a few bytes changed in a sound member: a size read as
+        // 0 would have the file's data read as the next header (or end the
+        // archive early), a mode "0000955" read as 0 list an executable as
+        // not executable.
+        {"deb", header("size-9.deb", kTool, {{124, "00000000009\0"s}}),
+         "data.tar: the tar header of './usr/bin/acme-guard' gives size '00000000009\\x00', "
+         "which is neither an octal nor a base-256 number"},
+        {"deb", header("size-nul.deb", kTool, {{124, std::string(1, '\0') + "0000000012\0"s}}),
+         "gives size '\\x000000000012\\x00', which is neither"},
+        {"deb", header("size-x.deb", kTool, {{124, "0000000x0000"}}),
+         "gives size '0000000x0000', which is neither"},
+        {"deb", header("mode-9.deb", kTool, {{100, "0000955\0"s}}),
+         "gives mode '0000955\\x00', which is neither"},
+        {"deb", header("mode-x.deb", kTool, {{100, "0000755x"}}),
+         "gives mode '0000755x', which is neither"},
+        {"deb", header("uid-x.deb", kTool, {{108, "000175\0x"s}}),
+         "gives uid '000175\\x00x', which is neither"},
+        {"deb", header("gid-blank.deb", kTool, {{116, "        "}}),
+         "gives gid '        ', which is neither"},
+        {"deb", header("mtime-x.deb", kTool, {{136, "1464546213x\0"s}}),
+         "gives mtime '1464546213x\\x00', which is neither"},
+        {"deb", header("checksum-x.deb", kTool, {{148, "0012345x"}}),
+         "gives checksum '0012345x', which is not an octal number"},
+        {"deb", header("devmajor-x.deb", kDir, {{156, "3"}, {329, "00000x8\0"s}}),
+         "gives devmajor '00000x8\\x00', which is neither"},
+        {"deb", header("devminor-256.deb", kDir, {{156, "4"}, {337, "\x80\0\0\0\x80\0\0\0"s}}),
+         "gives devminor '\\x80\\x00\\x00\\x00\\x80\\x00\\x00\\x00', a base-256 number outside "
+         "-2147483648 to 2147483647"},
+        {"deb", header("uid-256.deb", kTool, {{108, "\x80\0\0\x01\0\0\0\0"s}}),
+         "gives uid '\\x80\\x00\\x00\\x01\\x00\\x00\\x00\\x00', a base-256 number outside 0 to "
+         "4294967295"},
+        {"deb", header("size-256.deb", kTool, {{124, "\x81\0\0\0\0\0\0\0\0\0\0\x0a"s}}),
+         "gives size '\\x81\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x0a', which is "
+         "neither"},
+        // where GNU tar reads data after a symbolic link and libarchive
+        // the next header, and the old GNU sparse files, whose map
+        // libarchive reads in every GNU header and by rules of its own
+        {"deb", header("link-size.deb", kLink, {{124, "00000001000\0"s}}),
+         "the tar header of './usr/bin/acmectl' gives a symbolic link a size of 512 bytes"},
+        {"deb", header("sparse.deb", kTool, {{156, "S"}}),
+         "the tar header of './usr/bin/acme-guard' describes an old GNU sparse file"},
+        {"deb", header("sparse-map.deb", kTool, {{386, "00000000000\0"s}, {398, "00000000012\0"s}}),
+         "the tar header of './usr/bin/acme-guard' describes an old GNU sparse file"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -390,6 +496,39 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name.rfind("hostile-", 0) != 0 || covered.count(name)) << name;
     }
+}
+
+// The header numbers in every form tar writers give them read as the
+// numbers they are: leading blanks, no terminator, a blank before the NUL,
+// base-256, a field of NULs, negative base-256 times and device numbers.
+TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
+    const auto whole = ravk_get_software_list("deb", fixture("acme-guard-none.deb"));
+    ASSERT_TRUE(whole);
+    ravktest::ScratchDir dir;
+    const std::vector<std::pair<std::size_t, std::string>> forms[] = {
+        {{124, "         12\0"s}},
+        {{124, "000000000012"}},
+        {{124, "0000000012 \0"s}},
+        {{124, "\x80\0\0\0\0\0\0\0\0\0\0\x0a"s}},
+        {{100, "   755 \0"s}},
+        {{108, std::string(8, '\0')}},
+        {{116, "   \0\0\0\0\0"s}},
+        {{116, "\x80\0\0\0\xff\xff\xff\xff"s}},
+        {{136, std::string(12, '\xff')}},
+    };
+    for (const auto &changes : forms) {
+        SCOPED_TRACE(interfaces::detail::quote(changes.front().second));
+        const fs::path deb = dir.path() / "form.deb";
+        ravktest::writeFile(deb, withHeaderChanged(kTool, changes));
+        EXPECT_EQ(ravk_get_software_list("deb", deb.string()), whole);
+    }
+    const fs::path device = dir.path() / "device.deb";
+    ravktest::writeFile(device, withHeaderChanged(kDir, {{156, "3"},
+                                                         {329, std::string(8, '\xff')},
+                                                         {337, "\x80\0\0\0\x7f\xff\xff\xff"s}}));
+    const auto map = ravk_get_software_list("deb", device.string());
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_all_file"], (*whole)["soft_all_file"]);
 }
 
 namespace {
@@ -730,8 +869,9 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
 }
 
 // Sound pax numbers at their limits read, whatever text other records hold;
-// a pax number that is none is refused by the parallel reading as by the
-// sequential one, also where its header straddles two xz blocks.
+// a pax number or a header's own number that is none is refused by the
+// parallel reading as by the sequential one, also where its header
+// straddles two xz blocks.
 TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
     const auto sound = ravk_get_software_list("deb", fixture("crafted-pax.deb"));
     ASSERT_TRUE(sound);
@@ -741,6 +881,11 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
         EXPECT_THAT(debRefusal(fixture("multiblock-bad-pax.deb"), how),
                     testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
                                        "'1700000000.5.5', which is not a number of seconds"))
+            << static_cast<int>(how);
+    for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
+        EXPECT_THAT(debRefusal(fixture("multiblock-bad-header.deb"), how),
+                    testing::HasSubstr("data.tar.xz: the tar header of '././@LongLink' gives mode "
+                                       "'0000955\\x00', which is neither"))
             << static_cast<int>(how);
 }
 
