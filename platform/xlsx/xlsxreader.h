@@ -16,7 +16,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace xlsx {
@@ -108,6 +107,8 @@ private:
     int maxColumn_ = 0;
 };
 
+// An open workbook. Copies share its one reading: the sheets of a workbook
+// are read by several readers without opening the file again.
 class RAVK_EXPORT Workbook {
 public:
     // Opens the workbook file at `path`: reads its parts, the sheet list and
@@ -123,18 +124,16 @@ public:
 
     // The sheet named exactly `name`, read afresh from its part.
     // ravk::KeyError when no sheet has that name; Error when its part cannot
-    // be read.
+    // be read or is no worksheet (a chart sheet, or another part of the
+    // workbook).
     Sheet sheet(const std::string &name) const;
 
 private:
     struct Source;
+    struct Contents;
     Workbook(const Source &source, const Limits &limits);
 
-    std::string label_;
-    Limits limits_;
-    std::vector<std::pair<std::string, std::string>> sheets_;     // name, part name
-    std::vector<std::pair<std::string, std::string>> sheetParts_; // part name, XML
-    detail::SharedStrings sharedStrings_;
+    std::shared_ptr<const Contents> contents_;
 };
 
 } // namespace xlsx
