@@ -30,6 +30,10 @@ inline constexpr int kMaxColumns = 16384;
 // a few hundred rows of six columns in some 100 KiB of XML; the caps still
 // read a 100,000-row catalogue (openpyxl writes it in 37 MiB of XML).
 struct Limits {
+    // A workbook has tens of zip entries, yet the zip reader takes in the
+    // whole directory before it gives the first one, at some 150 bytes of
+    // memory and 1 µs an entry: the entries are counted first, at most 4,096.
+    std::size_t entries = 4096;
     // The XML parser takes up to some 50 ns a byte, so the parts together
     // stay at 64 MiB, one part at 48 MiB.
     std::size_t partBytes = std::size_t{48} << 20;  // one expanded part

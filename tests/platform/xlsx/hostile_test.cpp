@@ -223,6 +223,15 @@ std::vector<Case> cases() {
                {"xl/s1.xml", "<sst/>"},
                {"xl/s2.xml", "<sst/>"}}),
          "the workbook names two shared-string parts, xl/s1.xml and xl/s2.xml"},
+        {"more zip entries than the cap", with("entries", 4097),
+         "the zip holds more than 4096 entries"},
+        {"more zip entries than the cap, a directory header across two blocks read",
+         [&] {
+             Value layout = with("entries", 4097);
+             layout["directory_at"] = (1 << 20) - 2;
+             return layout;
+         }(),
+         "the zip holds more than 4096 entries"},
         {"target leaves the package",
          with("replace", {{"xl/_rels/workbook.xml.rels",
                            R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" )"

@@ -15,6 +15,9 @@ The layout is an object:
   "pad":      {part name: n} the part is replaced by an XML text of n bytes
               (a zip bomb when deflated).
   "stored":   true to store the parts uncompressed.
+  "entries":  n: empty entries (not parts) added until the zip holds n.
+  "directory_at": n: a stored entry of zeros (not a part) written first,
+              so that the zip's central directory starts at byte n.
 """
 import json
 import sys
@@ -98,9 +101,32 @@ def main():
         head = "<worksheet %s><sheetData>" % NS
         parts[name] = head + " " * (size - len(head))
     method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
-    with zipfile.ZipFile(sys.argv[2], "w", method) as z:
+    entries = layout.get("entries", 0)
+    data = zip_bytes(parts, method, entries, None)
+    if "directory_at" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
+    with open(sys.argv[2], "wb") as f:
+        f.write(data)
+
+
+def zip_bytes(parts, method, entries, filler):
+    """The zip of `parts`, after a stored entry of `filler` zeros unless it is
+    None, then empty entries up to `entries` in all."""
+    buf = BytesIO()
+    with zipfile.ZipFile(buf, "w", method) as z:
+        if filler is not None:
+            z.writestr(zipfile.ZipInfo("filler.bin"), bytes(filler))
         for name, data in parts.items():
             z.writestr(name, data)
+        for i in range(entries - len(z.infolist())):
+            z.writestr("pad/%d.bin" % i, "")
+    return buf.getvalue()
+
+
+def directory_offset(data):
+    """Where the central directory starts, from the end record (no comment)."""
+    return int.from_bytes(data[-6:-2], "little")
 
 
 if __name__ == "__main__":
