@@ -40,7 +40,9 @@ public:
         total_ += n;
         if (total_ > limits_.totalBytes)
             throw Error(label_ + ": the workbook's parts expand beyond " + mib(limits_.totalBytes));
-        if (total_ > limits_.ratioFloor && total_ / limits_.ratio > fileBytes_)
+        // More than `ratio` bytes for each byte of the file, without the
+        // product, which could overflow.
+        if (total_ > limits_.ratioFloor && (total_ - 1) / limits_.ratio >= fileBytes_)
             throw Error(label_ + ": the workbook's parts expand to more than " +
                         std::to_string(limits_.ratio) + " times the file's size (a zip bomb?)");
     }

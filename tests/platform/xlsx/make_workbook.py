@@ -15,9 +15,12 @@ The layout is an object:
   "pad":      {part name: n} the part is replaced by an XML text of n bytes
               (a zip bomb when deflated).
   "stored":   true to store the parts uncompressed.
+  "fill":     {part name: n} the part is replaced by an XML text that makes
+              the XML parts (".xml" and ".rels") n bytes together.
   "entries":  n: empty entries (not parts) added until the zip holds n.
   "directory_at": n: a stored entry of zeros (not a part) written first,
               so that the zip's central directory starts at byte n.
+  "size":     n: the same entry, so that the file is n bytes.
 """
 import json
 import sys
@@ -74,6 +77,12 @@ def raw_parts(sheets, sst):
     return parts
 
 
+def pad(size):
+    """An XML text of `size` bytes: a worksheet's start, then blanks."""
+    head = "<worksheet %s><sheetData>" % NS
+    return head + " " * (size - len(head))
+
+
 def openpyxl_parts(sheets):
     book = openpyxl.Workbook()
     book.remove(book.active)
@@ -98,14 +107,22 @@ def main():
     for name in layout.get("drop", []):
         parts.pop(name, None)
     for name, size in layout.get("pad", {}).items():
-        head = "<worksheet %s><sheetData>" % NS
-        parts[name] = head + " " * (size - len(head))
+        parts[name] = pad(size)
+    parts = {name: data.encode() if isinstance(data, str) else data
+             for name, data in parts.items()}
+    for name, total in layout.get("fill", {}).items():
+        others = sum(len(data) for other, data in parts.items()
+                     if other != name and other.lower().endswith((".xml", ".rels")))
+        parts[name] = pad(total - others).encode()
     method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
     entries = layout.get("entries", 0)
     data = zip_bytes(parts, method, entries, None)
     if "directory_at" in layout:
         data = zip_bytes(parts, method, entries, 0)
         data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
+    if "size" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["size"] - len(data))
     with open(sys.argv[2], "wb") as f:
         f.write(data)
 
