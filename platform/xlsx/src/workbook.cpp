@@ -6,6 +6,7 @@
 #include "xlsxreader.h"
 
 #include <map>
+#include <set>
 
 namespace xlsx {
 namespace detail {
@@ -105,11 +106,13 @@ struct Workbook::Contents {
     struct SheetEntry {
         std::string name;
         std::string part;
-        std::string notWorksheet; // why the part is no worksheet; "" when it is one
+        const std::string *notWorksheet; // why the part is no worksheet; null when it is one
     };
     std::string label;
     Limits limits;
-    std::vector<SheetEntry> sheets;                              // in workbook order
+    std::vector<SheetEntry> sheets; // in workbook order
+    // Each reason once, as a workbook may list a million sheets.
+    std::set<std::string> reasons;
     std::vector<std::pair<std::string, std::string>> sheetParts; // part name, XML
     detail::SharedStrings sharedStrings;
 };
@@ -148,8 +151,10 @@ Workbook::Workbook(const Source &source, const Limits &limits) {
         if (rel == rels.end())
             book.fail("sheet \"" + toStd(book.attribute(QLatin1String("name"))) +
                       "\" has no relationship");
-        contents->sheets.push_back({toStd(book.attribute(QLatin1String("name"))),
-                                    rel->second.target, notWorksheet(rel->second, types)});
+        const std::string reason = notWorksheet(rel->second, types);
+        contents->sheets.push_back(
+            {toStd(book.attribute(QLatin1String("name"))), rel->second.target,
+             reason.empty() ? nullptr : &*contents->reasons.insert(reason).first});
     }
 
     // A workbook has at most one shared-string table; with two, the cells
@@ -170,7 +175,7 @@ Workbook::Workbook(const Source &source, const Limits &limits) {
     // Keep only the worksheet parts; a sheet's part is looked for when it is read.
     for (const auto &sheet : contents->sheets) {
         auto it = parts.find(sheet.part);
-        if (sheet.notWorksheet.empty() && it != parts.end()) {
+        if (!sheet.notWorksheet && it != parts.end()) {
             contents->sheetParts.emplace_back(sheet.part, std::move(it->second));
             parts.erase(it);
         }
@@ -190,9 +195,9 @@ Sheet Workbook::sheet(const std::string &name) const {
     for (const auto &sheet : c.sheets) {
         if (sheet.name != name)
             continue;
-        if (!sheet.notWorksheet.empty())
+        if (sheet.notWorksheet)
             throw Error(c.label + ": sheet \"" + name + "\": part " + sheet.part +
-                        " is no worksheet (" + sheet.notWorksheet + ")");
+                        " is no worksheet (" + *sheet.notWorksheet + ")");
         for (const auto &[part, xml] : c.sheetParts)
             if (part == sheet.part)
                 return detail::parseSheet(xml, c.label + ": " + sheet.part, c.sharedStrings,
