@@ -12,6 +12,10 @@ public:
     // Opens the workbook at once; the sheet is looked up when rows are read.
     // Throws xlsx::Error when the file cannot be read as a workbook.
     ExcelBase(const std::string &excelfile, const std::string &sheetname);
+    // The same on `workbook`, opened from `excelfile` before: the reader
+    // shares its reading, so several sheets take one reading of the file.
+    ExcelBase(const xlsx::Workbook &workbook, const std::string &excelfile,
+              const std::string &sheetname);
     virtual ~ExcelBase() = default;
 
     // The sheet rows: for each row from 2 to the highest used one, a map from

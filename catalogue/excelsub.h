@@ -4,6 +4,8 @@
 
 #include "excelbase.h"
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 class RAVK_EXPORT ExcelSub : public ExcelBase {
 public:
     ExcelSub(const std::string &excelfile, const std::string &sheetname);
+    // On a workbook opened before (see ExcelBase).
+    ExcelSub(const xlsx::Workbook &workbook, const std::string &excelfile,
+             const std::string &sheetname);
 
     // The sensitive-resource rows (mgzyrow) of a platform sheet, each
     // [序号, 敏感文件, 文件类型, "读写", 类型, 敏感权限] with the line feeds of
@@ -42,5 +47,16 @@ RAVK_EXPORT const std::vector<std::string> &mgzy_platforms();
 // Maintenance entry: reads the sensitive-resource rows of the four platform
 // sheets of EXCELFILE and hands them to ravk_mgzy_format_json_file, which
 // writes MGZYFILE. A workbook that cannot be opened, or a failure of the
-// writer, is thrown; a sheet that cannot be read goes as no result.
+// writer, is thrown; a sheet that cannot be read goes as no result. The
+// workbook is opened and read once, its four sheet readers sharing it.
 RAVK_EXPORT void generate_mgzy_json();
+
+// What a platform sheet gave the catalogue: its rows, or no result and the
+// failure that caused it (what sensitive_rows throws).
+using MgzySheetReport =
+    std::function<void(const std::string &platform, const std::optional<ravk::Value> &rows,
+                       std::exception_ptr failure)>;
+
+// The same, telling `report` what each sheet gave, in catalogue order,
+// before the writer runs: for a maintenance command to print.
+RAVK_EXPORT void generate_mgzy_json(const MgzySheetReport &report);

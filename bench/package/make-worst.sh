@@ -226,8 +226,15 @@ PY
 #   nesting-5m.xlsx       elements nested 5,000,000 deep
 #   sheets.xlsx           a workbook part listing 1,500,000 sheets
 #   relationships.xlsx    1,000,000 relationships of the workbook part
+# and the zip entries, each workbook with the four platform sheets (the
+# catalogue command reads them all):
+#   entries-100000.xlsx   100,000 empty entries
+#   entries-600000.xlsx   600,000 empty entries
+#   entries-4096.xlsx     4,096 entries in all, empty parts beside the sheets
+#   entries-names.xlsx    the same with 65,000-byte part names
 books="many-strings many-cells shared shared-200 attributes attributes-100000 inline
-       inline-120 nesting nesting-5m sheets relationships"
+       inline-120 nesting nesting-5m sheets relationships entries-100000 entries-600000
+       entries-4096 entries-names"
 for book in $books; do [[ -f $book.xlsx ]] || missing=1; done
 [[ -z ${missing:-} ]] || /usr/bin/python3 - <<'PY'
 import os, random, zipfile
@@ -237,12 +244,19 @@ REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
 MiB = 1 << 20
 
-def xlsx(name, shared, rows, after="", sheets="", rels="", stored=False):
+TYPES = "http://schemas.openxmlformats.org/package/2006/content-types"
+SML = "application/vnd.openxmlformats-officedocument.spreadsheetml"
+
+def xlsx(name, shared, rows, after="", sheets="", rels="", stored=False, entries=()):
     """One sheet "Talvane"; the shared-string table `shared`, the sheet's
     rows `rows` and what follows them `after`; more <sheet> entries and
-    relationships of the workbook part."""
+    relationships of the workbook part; then empty entries of the names
+    `entries`."""
     method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
     with zipfile.ZipFile(name, "w", method) as z:
+        z.writestr("[Content_Types].xml", '<Types xmlns="%s"><Override PartName="/xl/workbook.xml" '
+                   'ContentType="%s.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" '
+                   'ContentType="%s.worksheet+xml"/></Types>' % (TYPES, SML, SML))
         z.writestr("_rels/.rels", '<Relationships xmlns="%s"><Relationship Id="rId1" '
                    'Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>'
                    % (PKG, REL))
@@ -255,6 +269,8 @@ def xlsx(name, shared, rows, after="", sheets="", rels="", stored=False):
         z.writestr("xl/sharedStrings.xml", "<sst %s>%s</sst>" % (NS, shared))
         z.writestr("xl/worksheets/sheet1.xml",
                    "<worksheet %s><sheetData>%s</sheetData>%s</worksheet>" % (NS, rows, after))
+        for entry in entries:
+            z.writestr(entry, "")
 
 # Letters a to d at random: deflate keeps them below the 100-fold ratio cap.
 table = bytes(b"abcd"[i & 3] for i in range(256))
@@ -299,6 +315,24 @@ xlsx("sheets.xlsx", "", cell, sheets="".join('<sheet name="%x" r:id="rId1"/>' % 
                                              for i in range(1500000)), stored=True)
 xlsx("relationships.xlsx", "", cell, rels="".join('<Relationship Id="%x" Type="" Target="%x"/>'
                                                   % (i, i) for i in range(1000000)), stored=True)
+
+# The catalogue's headers and one row; every platform sheet shows the one part.
+def text(column, value):
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (column, value)
+catalogue = ('<row r="1">%s</row><row r="2">%s</row>'
+             % ("".join(text(c + "1", h) for c, h in zip("ABCDE", ("序号", "敏感文件", "文件类型", "类型", "敏感权限"))),
+                "".join(text(c + "2", v) for c, v in zip("ABCDE", ("1", "/etc/a", "文件", "etc_t", "read")))))
+platforms = "".join('<sheet name="%s" sheetId="%d" r:id="rId1"/>' % (p, i)
+                    for i, p in enumerate(("Pellora", "Kestrune", "Kestrune-服务器"), 2))
+xlsx("entries-100000.xlsx", "", catalogue, sheets=platforms,
+     entries=("t/%06d" % i for i in range(100000)))
+xlsx("entries-600000.xlsx", "", catalogue, sheets=platforms,
+     entries=("t/%06d" % i for i in range(600000)))
+# Six parts beside the empty ones.
+xlsx("entries-4096.xlsx", "", catalogue, sheets=platforms,
+     entries=("t/%06d.xml" % i for i in range(4090)))
+xlsx("entries-names.xlsx", "", catalogue, sheets=platforms,
+     entries=("t/%s%06d.xml" % ("n" * 64990, i) for i in range(4090)))
 PY
 
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&

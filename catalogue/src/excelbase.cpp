@@ -19,6 +19,10 @@ std::string headerKey(const ravk::Value &header) {
 ExcelBase::ExcelBase(const std::string &excelfile, const std::string &sheetname)
     : file(excelfile), wk(file), sheetname(sheetname) {}
 
+ExcelBase::ExcelBase(const xlsx::Workbook &workbook, const std::string &excelfile,
+                     const std::string &sheetname)
+    : file(excelfile), wk(workbook), sheetname(sheetname) {}
+
 ravk::Value ExcelBase::excelHandle() const {
     std::optional<xlsx::Sheet> found;
     try {

@@ -16,6 +16,10 @@ std::string withoutLineFeeds(std::string s) {
 ExcelSub::ExcelSub(const std::string &excelfile, const std::string &sheetname)
     : ExcelBase(excelfile, sheetname), excelfile(excelfile) {}
 
+ExcelSub::ExcelSub(const xlsx::Workbook &workbook, const std::string &excelfile,
+                   const std::string &sheetname)
+    : ExcelBase(workbook, excelfile, sheetname), excelfile(excelfile) {}
+
 std::optional<Value> ExcelSub::excel_output() const {
     try {
         return sensitive_rows();

@@ -16,7 +16,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace xlsx {
@@ -31,6 +30,10 @@ inline constexpr int kMaxColumns = 16384;
 // a few hundred rows of six columns in some 100 KiB of XML; the caps still
 // read a 100,000-row catalogue (openpyxl writes it in 37 MiB of XML).
 struct Limits {
+    // A workbook has tens of zip entries, yet the zip reader takes in the
+    // whole directory before it gives the first one, at some 150 bytes of
+    // memory and 1 µs an entry: the entries are counted first, at most 4,096.
+    std::size_t entries = 4096;
     // The XML parser takes up to some 50 ns a byte, so the parts together
     // stay at 64 MiB, one part at 48 MiB.
     std::size_t partBytes = std::size_t{48} << 20;  // one expanded part
@@ -108,6 +111,8 @@ private:
     int maxColumn_ = 0;
 };
 
+// An open workbook. Copies share its one reading: the sheets of a workbook
+// are read by several readers without opening the file again.
 class RAVK_EXPORT Workbook {
 public:
     // Opens the workbook file at `path`: reads its parts, the sheet list and
@@ -123,18 +128,16 @@ public:
 
     // The sheet named exactly `name`, read afresh from its part.
     // ravk::KeyError when no sheet has that name; Error when its part cannot
-    // be read.
+    // be read or is no worksheet (a chart sheet, or another part of the
+    // workbook).
     Sheet sheet(const std::string &name) const;
 
 private:
     struct Source;
+    struct Contents;
     Workbook(const Source &source, const Limits &limits);
 
-    std::string label_;
-    Limits limits_;
-    std::vector<std::pair<std::string, std::string>> sheets_;     // name, part name
-    std::vector<std::pair<std::string, std::string>> sheetParts_; // part name, XML
-    detail::SharedStrings sharedStrings_;
+    std::shared_ptr<const Contents> contents_;
 };
 
 } // namespace xlsx

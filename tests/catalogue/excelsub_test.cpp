@@ -79,6 +79,24 @@ TEST_F(SheetReader, HeadersRepeatedInEveryRowStayWithinTheTextCap) {
     }
 }
 
+// Readers made on one open workbook share its reading: the file is not
+// opened again, and each reads its own sheet.
+TEST_F(SheetReader, ReadersOfAnOpenWorkbookShareItsReading) {
+    const auto path = dir.path() / "two.xlsx";
+    xlsxtest::makeWorkbook({{"sheets",
+                             {{{"name", "Talvane"}, {"rows", {kHeaders, {1, "/etc/a"}}}},
+                              {{"name", "Pellora"}, {"rows", {kHeaders, {2, "/etc/b"}}}}}}},
+                           path);
+    const xlsx::Workbook workbook(path.string());
+    std::filesystem::remove(path);
+    const ExcelSub talvane(workbook, path.string(), "Talvane");
+    const ExcelBase pellora(workbook, path.string(), "Pellora");
+    EXPECT_EQ(talvane.excelHandle()[0]["敏感文件"], "/etc/a");
+    EXPECT_EQ(pellora.excelHandle()[0]["敏感文件"], "/etc/b");
+    EXPECT_EQ(talvane.excelfile, path.string());
+    EXPECT_EQ(pellora.file, path.string());
+}
+
 TEST_F(SheetReader, UnreadableWorkbookFailsConstruction) {
     EXPECT_THROW(ExcelSub((dir.path() / "none.xlsx").string(), "Talvane"), xlsx::Error);
     ravktest::writeFile(dir.path() / "text.xlsx", "no zip");

@@ -84,6 +84,34 @@ TEST_F(Generation, UnreadableSheetsKeepTheirRowsOthersAreReplaced) {
                                             "Kestrune-服务器": []})"));
 }
 
+// The workbook is opened and read once: removed at the first sheet's
+// report, the later sheets are still read. The report has each sheet in
+// catalogue order, with its rows or the failure that gave no result.
+TEST_F(Generation, ReadsTheWorkbookOnceAndReportsEachSheet) {
+    workbook({sheet("Talvane", {{1, "/etc/t", "文件", "etc_t", "read"}}),
+              sheet("Kestrune", {{1, "/etc/k", "文件", "etc_t", "read"}}),
+              sheet("Kestrune-服务器", {{1, "/etc/s", "文件", "etc_t", nullptr}})});
+    std::vector<std::string> reported;
+    generate_mgzy_json([&](const std::string &platform, const std::optional<Value> &rows,
+                           const std::exception_ptr &failure) {
+        std::filesystem::remove(settings["EXCELFILE"]);
+        std::string what = rows ? std::to_string(rows->size()) + " rows" : "no result";
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const ravk::KeyError &) {
+            what += ", KeyError";
+        } catch (const ravk::TypeError &) {
+            what += ", TypeError";
+        }
+        reported.push_back(platform + ": " + what);
+    });
+    EXPECT_EQ(reported, (std::vector<std::string>{"Talvane: 1 rows", "Pellora: no result, KeyError",
+                                                  "Kestrune: 1 rows",
+                                                  "Kestrune-服务器: no result, TypeError"}));
+    EXPECT_EQ(catalogue()["Kestrune"][0][1], "/etc/k");
+}
+
 TEST_F(Generation, NoWorkbookFailsAndLeavesTheCatalogue) {
     ravktest::writeFile(settings["MGZYFILE"], "{}");
     EXPECT_THROW(generate_mgzy_json(), xlsx::Error);

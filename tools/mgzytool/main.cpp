@@ -13,16 +13,13 @@
 
 namespace {
 
-// What the sheet gives: "" after printing its row count, otherwise the
-// cause that keeps the catalogue writer from getting its rows.
-std::string sheetProblem(const ExcelSub &sheet) {
+// Why `platform`'s sheet gave no rows, from what sensitive_rows threw.
+std::string sheetProblem(const std::string &platform, const std::exception_ptr &failure) {
     try {
-        const ravk::Value rows = sheet.sensitive_rows();
-        std::cout << "  " << sheet.sheetname << ": " << rows.size() << " rows\n";
-        return "";
+        std::rethrow_exception(failure);
     } catch (const ravk::KeyError &e) {
-        return e.key() == sheet.sheetname ? "no sheet of that name"
-                                          : "no column headed \"" + e.key() + "\"";
+        return e.key() == platform ? "no sheet of that name"
+                                   : "no column headed \"" + e.key() + "\"";
     } catch (const ravk::TypeError &e) {
         return std::string("a file name or permission is no text (") + e.what() + ")";
     } catch (const std::exception &e) {
@@ -41,17 +38,18 @@ int main(int argc, char **argv) {
     try {
         const std::string excelfile = settings::EXCELFILE();
         std::cout << "Reading workbook " << excelfile << "\n";
-        // The entry itself reports nothing per sheet, so say beforehand what
-        // each sheet gives.
         bool complete = true;
-        for (const std::string &platform : mgzy_platforms()) {
-            const std::string cause = sheetProblem(ExcelSub(excelfile, platform));
-            complete = complete && cause.empty();
-            if (cause.empty())
-                continue;
-            std::cout << "  " << platform << ": " << cause << "; its previous rows are kept\n";
-        }
-        generate_mgzy_json();
+        generate_mgzy_json([&complete](const std::string &platform,
+                                       const std::optional<ravk::Value> &rows,
+                                       const std::exception_ptr &failure) {
+            std::cout << "  " << platform << ": ";
+            if (rows) {
+                std::cout << rows->size() << " rows\n";
+                return;
+            }
+            complete = false;
+            std::cout << sheetProblem(platform, failure) << "; its previous rows are kept\n";
+        });
         std::cout << "Wrote catalogue " << settings::MGZYFILE() << "\n";
         return complete ? 0 : 1;
     } catch (const std::exception &e) {

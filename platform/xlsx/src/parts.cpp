@@ -2,9 +2,14 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace xlsx::detail {
 namespace {
@@ -35,7 +40,9 @@ public:
         total_ += n;
         if (total_ > limits_.totalBytes)
             throw Error(label_ + ": the workbook's parts expand beyond " + mib(limits_.totalBytes));
-        if (total_ > limits_.ratioFloor && total_ / limits_.ratio > fileBytes_)
+        // More than `ratio` bytes for each byte of the file, without the
+        // product, which could overflow.
+        if (total_ > limits_.ratioFloor && (total_ - 1) / limits_.ratio >= fileBytes_)
             throw Error(label_ + ": the workbook's parts expand to more than " +
                         std::to_string(limits_.ratio) + " times the file's size (a zip bomb?)");
     }
@@ -45,6 +52,87 @@ private:
     const Limits &limits_;
     std::size_t fileBytes_;
     std::size_t total_ = 0;
+};
+
+// The zip reader builds its whole directory from the central-directory
+// headers before it gives the first entry, so the entries are counted
+// before it starts, by the signature each of those headers begins with. A
+// stored entry that holds the signature itself counts too: the count is
+// never lower than the reader's.
+constexpr std::string_view kCentralHeader{"PK\1\2", 4};
+
+// Counts the headers in `bytes` on to `counted`; Error beyond the cap.
+void countHeaders(std::string_view bytes, std::size_t &counted, const std::string &label,
+                  const Limits &limits) {
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    while (const void *found = ::memmem(at, static_cast<std::size_t>(end - at),
+                                        kCentralHeader.data(), kCentralHeader.size())) {
+        if (++counted > limits.entries)
+            throw Error(label + ": the zip holds more than " + std::to_string(limits.entries) +
+                        " entries");
+        at = static_cast<const char *>(found) + 1;
+    }
+}
+
+class WorkbookFile {
+public:
+    // Opens the workbook file, which must be a regular file; O_NONBLOCK keeps
+    // open() itself from waiting on a FIFO.
+    WorkbookFile(const std::string &path, const std::string &label) : label_(label) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            fail(std::strerror(errno));
+        if (!S_ISREG(st.st_mode))
+            fail("not a regular file");
+        bytes_ = static_cast<std::size_t>(st.st_size);
+    }
+    ~WorkbookFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WorkbookFile(const WorkbookFile &) = delete;
+    WorkbookFile &operator=(const WorkbookFile &) = delete;
+
+    int fd() const { return fd_; }
+    std::size_t bytes() const { return bytes_; }
+
+    // Reads the file once, counting its entries, and goes back to its start.
+    void countEntries(const Limits &limits) {
+        // The last bytes of each block are looked at again with the next, so a
+        // signature across two blocks is found; one within them is not found
+        // twice, as it is longer than they are.
+        constexpr std::size_t kKept = kCentralHeader.size() - 1;
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        std::string buf(kKept + kBlock, '\0');
+        std::size_t kept = 0;
+        std::size_t counted = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf.data() + kept, kBlock);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(std::strerror(errno));
+            if (n == 0)
+                break;
+            const std::size_t have = kept + static_cast<std::size_t>(n);
+            countHeaders({buf.data(), have}, counted, label_, limits);
+            kept = std::min(have, kKept);
+            std::memmove(buf.data(), buf.data() + have - kept, kept);
+        }
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            fail(std::strerror(errno));
+    }
+
+private:
+    [[noreturn]] void fail(const std::string &why) const {
+        throw Error(label_ + ": cannot read the workbook: " + why);
+    }
+
+    const std::string &label_;
+    int fd_ = -1;
+    std::size_t bytes_ = 0;
 };
 
 std::string entryName(archive_entry *entry) {
@@ -70,31 +158,33 @@ std::string lowerName(std::string name) {
 }
 
 Parts readXmlParts(const ZipSource &source, const std::string &label, const Limits &limits) {
+    std::unique_ptr<WorkbookFile> file;
+    std::size_t fileBytes = 0;
+    if (source.path) {
+        file = std::make_unique<WorkbookFile>(*source.path, label);
+        file->countEntries(limits);
+        fileBytes = file->bytes();
+    } else {
+        std::size_t counted = 0;
+        countHeaders(*source.data, counted, label, limits);
+        fileBytes = source.data->size();
+    }
+
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a)
         throw Error(label + ": cannot start the zip reader");
     // Only the zip format, read through its central directory; no filters.
     archive_read_support_format_zip_seekable(a.get());
-
-    std::size_t fileBytes = 0;
-    int rc;
-    if (source.path) {
-        std::error_code ec;
-        fileBytes = std::filesystem::file_size(*source.path, ec);
-        if (ec)
-            throw Error(label + ": cannot read the workbook: " + ec.message());
-        rc = archive_read_open_filename(a.get(), source.path->c_str(), 1 << 16);
-    } else {
-        fileBytes = source.data->size();
-        rc = archive_read_open_memory(a.get(), source.data->data(), source.data->size());
-    }
-    if (rc != ARCHIVE_OK)
+    const int opened =
+        file ? archive_read_open_fd(a.get(), file->fd(), 1 << 16)
+             : archive_read_open_memory(a.get(), source.data->data(), source.data->size());
+    if (opened != ARCHIVE_OK)
         throw Error(label + ": not a workbook (" + archiveError(a.get()) + ")");
 
     Budget budget(label, limits, fileBytes);
     Parts parts;
     archive_entry *entry = nullptr;
-    while ((rc = archive_read_next_header(a.get(), &entry)) != ARCHIVE_EOF) {
+    for (int rc; (rc = archive_read_next_header(a.get(), &entry)) != ARCHIVE_EOF;) {
         if (rc < ARCHIVE_WARN)
             throw Error(label + ": not a workbook (" + archiveError(a.get()) + ")");
         const std::string name = entryName(entry);

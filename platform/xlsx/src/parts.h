@@ -18,7 +18,9 @@ struct ZipSource {
 };
 
 // Expands every XML part (names ending in ".xml" or ".rels") of the zip;
-// other entries are skipped unread. `label` names the workbook in errors.
+// other entries are skipped unread. Error when the zip holds more entries
+// than the cap, or its parts expand beyond the caps. `label` names the
+// workbook in errors.
 Parts readXmlParts(const ZipSource &source, const std::string &label, const Limits &limits);
 
 // A byte count in whole MiB, for messages.

@@ -171,6 +171,10 @@ Sheet parseSheet(const std::string &xml, const std::string &where,
     bool inData = false;
     int row = 0;
     int column = 0;
+    // The content type says what the part is; its root says so too, or the
+    // part is another one (the workbook's own, say) named a worksheet.
+    if (part.next() && !part.isStart(QLatin1String("worksheet")))
+        part.fail("the part holds <" + part.name() + ">, not a worksheet");
     while (part.next()) {
         if (!inData) {
             inData = part.isStart(QLatin1String("sheetData"));

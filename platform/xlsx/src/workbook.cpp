@@ -1,10 +1,12 @@
 // Opening a workbook: the package relationships lead to the workbook part,
 // whose relationships name the sheet parts and the shared-string table.
+#include "contenttypes.h"
 #include "parts.h"
 #include "sharedstrings.h"
 #include "xlsxreader.h"
 
 #include <map>
+#include <set>
 
 namespace xlsx {
 namespace detail {
@@ -78,12 +80,41 @@ bool typeIs(const Relationship &rel, const std::string &kind) {
            rel.type.compare(rel.type.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Why a sheet's part is no worksheet, or "" when it is one: both its
+// relationship and its content type must say so (a sheet may be a chart
+// sheet, and a relationship may point at any part).
+std::string notWorksheet(const Relationship &rel, const ContentTypes &types) {
+    static const std::string worksheet =
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+    if (!typeIs(rel, "worksheet"))
+        return "its relationship is of type \"" + rel.type + "\"";
+    const std::string type = types.of(rel.target);
+    if (type.empty())
+        return "it has no content type";
+    return type == worksheet ? "" : "its content type is " + type;
+}
+
 } // namespace
 } // namespace detail
 
 struct Workbook::Source {
     detail::ZipSource zip;
     std::string label;
+};
+
+struct Workbook::Contents {
+    struct SheetEntry {
+        std::string name;
+        std::string part;
+        const std::string *notWorksheet; // why the part is no worksheet; null when it is one
+    };
+    std::string label;
+    Limits limits;
+    std::vector<SheetEntry> sheets; // in workbook order
+    // Each reason once, as a workbook may list a million sheets.
+    std::set<std::string> reasons;
+    std::vector<std::pair<std::string, std::string>> sheetParts; // part name, XML
+    detail::SharedStrings sharedStrings;
 };
 
 Workbook::Workbook(const std::string &path, const Limits &limits)
@@ -94,21 +125,25 @@ Workbook Workbook::fromBuffer(const std::string &data, const std::string &label,
     return Workbook(Source{detail::ZipSource{nullptr, &data}, label}, limits);
 }
 
-Workbook::Workbook(const Source &source, const Limits &limits)
-    : label_(source.label), limits_(limits),
-      sharedStrings_(std::make_shared<const std::vector<ravk::Value>>()) {
+Workbook::Workbook(const Source &source, const Limits &limits) {
     using namespace detail;
-    Parts parts = readXmlParts(source.zip, label_, limits_);
+    auto contents = std::make_shared<Contents>();
+    contents->label = source.label;
+    contents->limits = limits;
+    contents->sharedStrings = std::make_shared<const std::vector<ravk::Value>>();
+    const std::string &label = contents->label;
+    Parts parts = readXmlParts(source.zip, label, limits);
+    const ContentTypes types(parts, label, limits);
 
     std::string workbookPart;
-    for (const auto &[id, rel] : readRelationships(parts, "", label_, limits_))
+    for (const auto &[id, rel] : readRelationships(parts, "", label, limits))
         if (typeIs(rel, "officeDocument"))
             workbookPart = rel.target;
     if (workbookPart.empty())
-        throw Error(label_ + ": the package names no workbook part");
-    const auto rels = readRelationships(parts, workbookPart, label_, limits_);
+        throw Error(label + ": the package names no workbook part");
+    const auto rels = readRelationships(parts, workbookPart, label, limits);
 
-    XmlPart book(needPart(parts, workbookPart, label_), label_ + ": " + workbookPart, limits_);
+    XmlPart book(needPart(parts, workbookPart, label), label + ": " + workbookPart, limits);
     while (book.next()) {
         if (!book.isStart(QLatin1String("sheet")))
             continue;
@@ -116,39 +151,58 @@ Workbook::Workbook(const Source &source, const Limits &limits)
         if (rel == rels.end())
             book.fail("sheet \"" + toStd(book.attribute(QLatin1String("name"))) +
                       "\" has no relationship");
-        sheets_.emplace_back(toStd(book.attribute(QLatin1String("name"))), rel->second.target);
+        const std::string reason = notWorksheet(rel->second, types);
+        contents->sheets.push_back(
+            {toStd(book.attribute(QLatin1String("name"))), rel->second.target,
+             reason.empty() ? nullptr : &*contents->reasons.insert(reason).first});
     }
 
-    for (const auto &[id, rel] : rels)
-        if (typeIs(rel, "sharedStrings"))
-            sharedStrings_ = readSharedStrings(needPart(parts, rel.target, label_),
-                                               label_ + ": " + rel.target, limits_);
+    // A workbook has at most one shared-string table; with two, the cells
+    // would show the texts of either.
+    const Relationship *sharedStrings = nullptr;
+    for (const auto &[id, rel] : rels) {
+        if (!typeIs(rel, "sharedStrings"))
+            continue;
+        if (sharedStrings)
+            throw Error(label + ": the workbook names two shared-string parts, " +
+                        sharedStrings->target + " and " + rel.target);
+        sharedStrings = &rel;
+    }
+    if (sharedStrings)
+        contents->sharedStrings = readSharedStrings(needPart(parts, sharedStrings->target, label),
+                                                    label + ": " + sharedStrings->target, limits);
 
-    // Keep only the sheet parts; a sheet's part is looked for when it is read.
-    for (const auto &[name, partName] : sheets_) {
-        auto it = parts.find(partName);
-        if (it != parts.end()) {
-            sheetParts_.emplace_back(partName, std::move(it->second));
+    // Keep only the worksheet parts; a sheet's part is looked for when it is read.
+    for (const auto &sheet : contents->sheets) {
+        auto it = parts.find(sheet.part);
+        if (!sheet.notWorksheet && it != parts.end()) {
+            contents->sheetParts.emplace_back(sheet.part, std::move(it->second));
             parts.erase(it);
         }
     }
+    contents_ = std::move(contents);
 }
 
 std::vector<std::string> Workbook::sheetNames() const {
     std::vector<std::string> names;
-    for (const auto &sheet : sheets_)
-        names.push_back(sheet.first);
+    for (const auto &sheet : contents_->sheets)
+        names.push_back(sheet.name);
     return names;
 }
 
 Sheet Workbook::sheet(const std::string &name) const {
-    for (const auto &[sheetName, partName] : sheets_) {
-        if (sheetName != name)
+    const Contents &c = *contents_;
+    for (const auto &sheet : c.sheets) {
+        if (sheet.name != name)
             continue;
-        for (const auto &[part, xml] : sheetParts_)
-            if (part == partName)
-                return detail::parseSheet(xml, label_ + ": " + partName, sharedStrings_, limits_);
-        throw Error(label_ + ": missing part " + partName + " of sheet \"" + name + "\"");
+        if (sheet.notWorksheet)
+            throw Error(c.label + ": sheet \"" + name + "\": part " + sheet.part +
+                        " is no worksheet (" + *sheet.notWorksheet + ")");
+        for (const auto &[part, xml] : c.sheetParts)
+            if (part == sheet.part)
+                return detail::parseSheet(xml, c.label + ": " + sheet.part, c.sharedStrings,
+                                          c.limits);
+        throw Error(c.label + ": missing part " + sheet.part + " of sheet \"" + name + "\"");
     }
     throw ravk::KeyError(name);
 }

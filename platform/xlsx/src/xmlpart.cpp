@@ -33,6 +33,10 @@ bool XmlPart::next() {
     }
 }
 
+std::string XmlPart::name() const {
+    return toStd(xml_.name());
+}
+
 QString XmlPart::attribute(QLatin1String name) const {
     const QXmlStreamAttributes attributes = xml_.attributes();
     for (const QXmlStreamAttribute &a : attributes)

@@ -30,6 +30,8 @@ public:
     bool isEnd(QLatin1String localName) const {
         return xml_.isEndElement() && xml_.name() == localName;
     }
+    // The local name of the current element.
+    std::string name() const;
 
     // Attribute without namespace; empty when absent.
     QString attribute(QLatin1String name) const;

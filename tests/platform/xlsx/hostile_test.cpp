@@ -53,7 +53,7 @@ const std::size_t kMiB = std::size_t{1} << 20;
 struct Case {
     const char *name;
     Value layout;      // workbook layout, or a text written as the file itself
-    const char *error; // part of the error message
+    std::string error; // part of the error message
 };
 
 // The caps are the figures the reader's Limits promise, so a changed cap
@@ -71,6 +71,15 @@ std::vector<Case> cases() {
     const char *s1 = "xl/worksheets/sheet1.xml";
     const std::string cellA1 = R"(<c r="A1"><v>1</v></c>)";
     const std::string mib(kMiB, 'a');
+    // The workbook's relationships: the sheet's (rId1) of type `type` to
+    // `target`, then `more`.
+    const auto rels = [](const std::string &type, const std::string &target,
+                         const std::string &more = "") {
+        return R"(<Relationships><Relationship Id="rId1" Type="x/)" + type + R"(" Target=")" +
+               target + R"("/>)" + more + "</Relationships>";
+    };
+    const char *wbRels = "xl/_rels/workbook.xml.rels";
+    const std::string sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     return {
         {"not a zip", "this is no workbook", "not a workbook"},
         {"empty file", "", "not a workbook"},
@@ -172,6 +181,57 @@ std::vector<Case> cases() {
          {{"raw", {{{"name", "S"}, {"data", R"(<row><c t="s"><v>0</v></c></row>)"}}}},
           {"sst", {"_xDC00__xD800_"}}},
          "_xDC00_, half of a UTF-16 pair"},
+        // A sheet's part must be a worksheet, by its relationship, its
+        // content type and its root element.
+        {"a sheet pointing at the workbook part",
+         with("replace", {{wbRels, rels("worksheet", "/xl/workbook.xml")}}),
+         "sheet \"S\": part xl/workbook.xml is no worksheet (its content type is " + sml +
+             "sheet.main+xml)"},
+        {"a sheet pointing at its own relationships",
+         with("replace", {{wbRels, rels("worksheet", "worksheets/_rels/sheet1.xml.rels")},
+                          {"xl/worksheets/_rels/sheet1.xml.rels", "<Relationships/>"}}),
+         "part xl/worksheets/_rels/sheet1.xml.rels is no worksheet (its content type is "
+         "application/vnd.openxmlformats-package.relationships+xml)"},
+        {"a sheet whose relationship is a chart sheet's",
+         with("replace", {{wbRels, rels("chartsheet", "worksheets/sheet1.xml")}}),
+         "part xl/worksheets/sheet1.xml is no worksheet (its relationship is of type "
+         "\"x/chartsheet\")"},
+        {"a sheet part without a content type",
+         with("replace", {{"[Content_Types].xml", "<Types/>"}}),
+         "part xl/worksheets/sheet1.xml is no worksheet (it has no content type)"},
+        {"the workbook part given a worksheet's content type",
+         with("replace", {{wbRels, rels("worksheet", "/xl/workbook.xml")},
+                          {"[Content_Types].xml",
+                           R"(<Types><Override PartName="/XL/Workbook.xml" ContentType=")" + sml +
+                               R"(worksheet+xml"/></Types>)"}}),
+         "xl/workbook.xml: the part holds <workbook>, not a worksheet"},
+        {"a part given two content types",
+         with("replace", {{"[Content_Types].xml",
+                           R"(<Types><Override PartName="/a.xml" ContentType="x"/>)"
+                           R"(<Override PartName="/A.xml" ContentType="x"/></Types>)"}}),
+         "part a.xml is given a content type twice"},
+        {"an extension given two content types",
+         with("replace",
+              {{"[Content_Types].xml", R"(<Types><Default Extension="xml" ContentType="x"/>)"
+                                       R"(<Default Extension="XML" ContentType="x"/></Types>)"}}),
+         "extension xml is given a content type twice"},
+        {"two shared-string parts",
+         with("replace",
+              {{wbRels, rels("worksheet", "worksheets/sheet1.xml",
+                             R"(<Relationship Id="s1" Type="x/sharedStrings" Target="s1.xml"/>)"
+                             R"(<Relationship Id="s2" Type="x/sharedStrings" Target="s2.xml"/>)")},
+               {"xl/s1.xml", "<sst/>"},
+               {"xl/s2.xml", "<sst/>"}}),
+         "the workbook names two shared-string parts, xl/s1.xml and xl/s2.xml"},
+        {"more zip entries than the cap", with("entries", 4097),
+         "the zip holds more than 4096 entries"},
+        {"more zip entries than the cap, a directory header across two blocks read",
+         [&] {
+             Value layout = with("entries", 4097);
+             layout["directory_at"] = (1 << 20) - 2;
+             return layout;
+         }(),
+         "the zip holds more than 4096 entries"},
         {"target leaves the package",
          with("replace", {{"xl/_rels/workbook.xml.rels",
                            R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" )"

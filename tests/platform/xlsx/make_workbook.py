@@ -15,6 +15,12 @@ The layout is an object:
   "pad":      {part name: n} the part is replaced by an XML text of n bytes
               (a zip bomb when deflated).
   "stored":   true to store the parts uncompressed.
+  "fill":     {part name: n} the part is replaced by an XML text that makes
+              the XML parts (".xml" and ".rels") n bytes together.
+  "entries":  n: empty entries (not parts) added until the zip holds n.
+  "directory_at": n: a stored entry of zeros (not a part) written first,
+              so that the zip's central directory starts at byte n.
+  "size":     n: the same entry, so that the file is n bytes.
 """
 import json
 import sys
@@ -27,16 +33,27 @@ NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ' \
      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+TYPES = "http://schemas.openxmlformats.org/package/2006/content-types"
+SML = "application/vnd.openxmlformats-officedocument.spreadsheetml"
 
 
 def escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
 
 
+def content_types(sheets):
+    overrides = [("/xl/workbook.xml", "sheet.main"), ("/xl/sharedStrings.xml", "sharedStrings")]
+    overrides += [("/xl/worksheets/sheet%d.xml" % i, "worksheet") for i in range(1, sheets + 1)]
+    return ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="%s"><Default Extension="rels" '
+            'ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>%s</Types>'
+            % (TYPES, "".join('<Override PartName="%s" ContentType="%s.%s+xml"/>' % (name, SML, kind)
+                              for name, kind in overrides)))
+
+
 def raw_parts(sheets, sst):
     parts = {
-        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns='
-        '"http://schemas.openxmlformats.org/package/2006/content-types"/>',
+        "[Content_Types].xml": content_types(len(sheets)),
         "_rels/.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">'
         '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/>'
         '</Relationships>' % (PKG, REL),
@@ -58,6 +75,12 @@ def raw_parts(sheets, sst):
     parts["xl/sharedStrings.xml"] = ('<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
                                      % (NS, "".join("<si><t>%s</t></si>" % escape(s) for s in sst)))
     return parts
+
+
+def pad(size):
+    """An XML text of `size` bytes: a worksheet's start, then blanks."""
+    head = "<worksheet %s><sheetData>" % NS
+    return head + " " * (size - len(head))
 
 
 def openpyxl_parts(sheets):
@@ -84,12 +107,43 @@ def main():
     for name in layout.get("drop", []):
         parts.pop(name, None)
     for name, size in layout.get("pad", {}).items():
-        head = "<worksheet %s><sheetData>" % NS
-        parts[name] = head + " " * (size - len(head))
+        parts[name] = pad(size)
+    parts = {name: data.encode() if isinstance(data, str) else data
+             for name, data in parts.items()}
+    for name, total in layout.get("fill", {}).items():
+        others = sum(len(data) for other, data in parts.items()
+                     if other != name and other.lower().endswith((".xml", ".rels")))
+        parts[name] = pad(total - others).encode()
     method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
-    with zipfile.ZipFile(sys.argv[2], "w", method) as z:
+    entries = layout.get("entries", 0)
+    data = zip_bytes(parts, method, entries, None)
+    if "directory_at" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
+    if "size" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["size"] - len(data))
+    with open(sys.argv[2], "wb") as f:
+        f.write(data)
+
+
+def zip_bytes(parts, method, entries, filler):
+    """The zip of `parts`, after a stored entry of `filler` zeros unless it is
+    None, then empty entries up to `entries` in all."""
+    buf = BytesIO()
+    with zipfile.ZipFile(buf, "w", method) as z:
+        if filler is not None:
+            z.writestr(zipfile.ZipInfo("filler.bin"), bytes(filler))
         for name, data in parts.items():
             z.writestr(name, data)
+        for i in range(entries - len(z.infolist())):
+            z.writestr("pad/%d.bin" % i, "")
+    return buf.getvalue()
+
+
+def directory_offset(data):
+    """Where the central directory starts, from the end record (no comment)."""
+    return int.from_bytes(data[-6:-2], "little")
 
 
 if __name__ == "__main__":

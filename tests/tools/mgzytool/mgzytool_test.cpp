@@ -93,7 +93,17 @@ TEST_F(MgzyTool, EachBrokenSheetIsReportedWithItsCause) {
         };
         return "<worksheet><sheetData>" + cell(1, t) + cell(2, "y") + "</sheetData></worksheet>";
     };
+    // The workbook's relationships with Talvane's sheet (rId1) pointing at the
+    // workbook part itself.
+    std::string rels = R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" )"
+                       R"(Target="/xl/workbook.xml"/>)";
+    for (const char *i : {"2", "3", "4"})
+        rels += std::string(R"(<Relationship Id="rId)") + i +
+                R"(" Type="x/worksheet" Target="/xl/worksheets/sheet)" + i + R"(.xml"/>)";
+    rels += "</Relationships>";
     const std::pair<Value, const char *> cases[] = {
+        {{{"xl/_rels/workbook.xml.rels", rels}},
+         "sheet \"Talvane\": part xl/workbook.xml is no worksheet"},
         {{{"xl/worksheets/sheet1.xml", "<!DOCTYPE w [<!ENTITY a \"b\">]>" + text("&a;")}},
          "Talvane: sheet unreadable: "},
         {{{"xl/worksheets/sheet1.xml", text("a_x0000_")}}, "_x0000_, a NUL character"},
