@@ -102,7 +102,7 @@ int main() {
           "worst-names.deb",
           // decompression bombs, xz blocks, repeats, sizes
           "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
-          "repeats.deb", "size-1.rpm",
+          "repeats.deb", "size-1.rpm", "worst-links.rpm",
           // workbooks
           "many-strings.xlsx", "many-cells.xlsx", "shared.xlsx", "shared-200.xlsx",
           "attributes.xlsx", "attributes-100000.xlsx", "inline.xlsx", "inline-120.xlsx",

@@ -38,6 +38,9 @@
 #                      most header numbers to check that 1 GiB of
 #                      expansion admits
 #   size-1.rpm         a recorded header-and-payload size of 1
+#   worst-links.rpm    worst-files.rpm with device and inode numbers, each
+#                      pair another, of one hash in librpm's hard-link
+#                      table (rpm -qlp takes 60 s to build its file set)
 #
 # data.tar.xz members of 1 GiB where the parallel reading stops short and
 # reads on in order:
@@ -336,7 +339,7 @@ xlsx("entries-names.xlsx", "", catalogue, sheets=platforms,
 PY
 
 [[ -f worst-refused.deb && -f worst-files.deb && -f worst-dirs.deb && -f worst-refused.rpm &&
-   -f worst-files.rpm && -f worst-levels.deb && -f worst-deepdirs.deb &&
+   -f worst-files.rpm && -f worst-links.rpm && -f worst-levels.deb && -f worst-deepdirs.deb &&
    -f worst-services.deb && -f worst-names.deb ]] && exit 0
 
 /usr/bin/python3 - <<'PY'
@@ -378,3 +381,4 @@ deb("worst-names.deb", [f"./etc/init.d/{words}{i:04d}" for i in range(1024)] +
 PY
 /usr/bin/python3 "$craft_rpm" worst-refused.rpm 250000 4000
 /usr/bin/python3 "$craft_rpm" worst-files.rpm 250000 126
+/usr/bin/python3 "$craft_rpm" worst-links.rpm 250000 126 --colliding-inodes

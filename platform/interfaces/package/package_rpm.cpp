@@ -6,22 +6,23 @@
 // changes the reading, and digests and signatures are never checked: a
 // vendor's signed package reads without its key. The payload is never
 // read; that the file holds all of it is checked against the size that
-// the signature header records.
+// the signature header records. The file list is read as rpm reads it or
+// refused: package_rpmfiles.cpp asks librpm's own file set (no transaction
+// set or configuration either).
 #include "package_rpm.h"
 #include "package_file.h"
 #include "package_map.h"
 #include "package_refusal.h"
+#include "package_rpmfiles.h"
+#include "package_rpmheader.h"
 
-#include <rpm/header.h>
 #include <rpm/rpmtag.h>
-#include <rpm/rpmtd.h>
 
 #include <arpa/inet.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace interfaces::detail {
@@ -36,19 +37,6 @@ constexpr std::uint64_t kIntroBytes = 16; // magic, reserved, entry count, data 
 constexpr std::uint64_t kMaxSignatureBytes = 1u << 20;
 constexpr std::uint64_t kMaxHeaderBytes = 32u << 20;
 constexpr std::uint32_t kMaxHeaderTags = 0xffff;
-
-struct HeaderFree {
-    void operator()(headerToken_s *h) const { headerFree(h); }
-};
-using HeaderPtr = std::unique_ptr<headerToken_s, HeaderFree>;
-
-struct TagData {
-    TagData() : td(rpmtdNew()) {}
-    ~TagData() { rpmtdFree(td); }
-    TagData(const TagData &) = delete;
-    TagData &operator=(const TagData &) = delete;
-    rpmtd td;
-};
 
 bool readAt(const PackageFile &file, std::uint64_t offset, void *buf, std::size_t size) {
     auto *p = static_cast<unsigned char *>(buf);
@@ -129,8 +117,9 @@ EntryKind kindOf(std::uint16_t mode) {
 }
 
 // The package's entries from the old form of the file list, each path whole
-// (rpm before 4.0 and some packaging tools write it), with the file modes.
-void addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
+// (rpm before 4.0 and some packaging tools write it), with the file modes;
+// their count.
+rpm_count_t addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
     TagData modes;
     if (!headerGet(h, RPMTAG_FILEMODES, modes.td, HEADERGET_MINMEM))
         throw PackageRefused("the file list lacks the files' modes");
@@ -148,18 +137,19 @@ void addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
             throw PackageRefused("the file list's tags do not fit together");
         builder.add(path, kindOf(*mode), *mode & 07777);
     }
+    return count;
 }
 
 // The package's entries from the compressed file list (directory names,
 // base names with their directory index, file modes), or, as rpm reads a
-// header without directory names, from its old form.
-void addFiles(Header h, PackageMapBuilder &builder) {
+// header without directory names, from its old form; their count.
+rpm_count_t addFiles(Header h, PackageMapBuilder &builder) {
     TagData bases, dirs, indexes, modes, paths;
     if (!headerGet(h, RPMTAG_BASENAMES, bases.td, HEADERGET_MINMEM)) {
         if (!headerIsEntry(h, RPMTAG_DIRNAMES) &&
             headerGet(h, RPMTAG_OLDFILENAMES, paths.td, HEADERGET_MINMEM))
-            addWholePaths(h, paths.td, builder);
-        return; // otherwise a package without files
+            return addWholePaths(h, paths.td, builder);
+        return 0; // otherwise a package without files
     }
     if (!headerGet(h, RPMTAG_DIRNAMES, dirs.td, HEADERGET_MINMEM) ||
         !headerGet(h, RPMTAG_DIRINDEXES, indexes.td, HEADERGET_MINMEM) ||
@@ -189,6 +179,7 @@ void addFiles(Header h, PackageMapBuilder &builder) {
         path.assign(dirNames[*dir]).append(base);
         builder.add(path, kindOf(*mode), *mode & 07777);
     }
+    return count;
 }
 
 } // namespace
@@ -226,7 +217,8 @@ ravk::Value readRpmPackage(const std::string &path) {
         throw PackageRefused("the file ends inside the rpm payload");
 
     PackageMapBuilder builder;
-    withinPart("file list", [&] { addFiles(header.get(), builder); });
+    withinPart("file list",
+               [&] { requireRpmReadsFiles(header.get(), addFiles(header.get(), builder)); });
     const std::string version = stringTag(header.get(), RPMTAG_VERSION);
     const std::string release = stringTag(header.get(), RPMTAG_RELEASE);
     if (release.empty())

@@ -1,21 +1,26 @@
 """Writes a hand-made binary .rpm in one of two forms:
-  craft-rpm.py OUT COUNT DIRBYTES [MODE [SIZE]]
+  craft-rpm.py OUT COUNT DIRBYTES [MODE [SIZE]] [--colliding-inodes]
     a file list of COUNT files in one directory of DIRBYTES bytes. SIZE
     replaces the recorded size of header and payload: a number for the
     32-bit SIZE tag, or "long:" and a number for the 64-bit LONGSIZE tag.
     An rpm stores each directory name once and each file as a base name
     with the index of its directory, so a small header can stand for
     COUNT * DIRBYTES bytes of paths. rpmbuild would not build such a
-    package in reasonable time.
+    package in reasonable time. --colliding-inodes gives the files device
+    and inode numbers, each pair another, that all fall into one bucket of
+    the table in which librpm looks for hard links.
   craft-rpm.py OUT --old [MODE:]PATH ...
     the old form of the file list, each path whole in OLDFILENAMES (as rpm
     before 4.0 and some packaging tools write it), with its octal mode (the
-    modes are left out when no path has one), owned by root."""
+    modes are left out when no path has one).
+Every file is owned by root, user and group named, without which rpm lists
+no file at all; --no-owners leaves out the owners' names (FILEUSERNAME)."""
 import struct
 import sys
 
 INT16, INT32, INT64, STRING, STRING_ARRAY, I18NSTRING = 3, 4, 5, 6, 8, 9
 ALIGN = {INT16: 2, INT32: 4, INT64: 8}
+FLAGS = ("--no-owners", "--colliding-inodes")
 
 
 def header(entries):
@@ -38,29 +43,47 @@ def identity():
             (1002, STRING, 1, strings("1")), (1004, I18NSTRING, 1, strings("crafted file list"))]
 
 
-out = sys.argv[1]
-if sys.argv[2] == "--old":
-    entries = [arg.split(":", 1) if ":" in arg else [None, arg] for arg in sys.argv[3:]]
+def owners(count):
+    """FILEUSERNAME and FILEGROUPNAME: root for each file."""
+    names = strings(*["root"] * count)
+    return [(1039, STRING_ARRAY, count, names)] * ("--no-owners" not in flags) + \
+        [(1040, STRING_ARRAY, count, names)]
+
+
+def inodes(count):
+    """FILEDEVICES and FILEINODES: librpm hashes a pair (device d, inode i)
+    as i + (d << 16) + (d >> 16), so inode C - (d << 16) - (d >> 16) gives
+    every device d the hash C."""
+    devices = range(1, count + 1)
+    numbers = [(0x7fff0000 - (d << 16) - (d >> 16)) % 2**32 for d in devices]
+    return [(1095, INT32, count, struct.pack(f">{count}I", *devices)),
+            (1096, INT32, count, struct.pack(f">{count}I", *numbers))]
+
+
+flags = {arg for arg in sys.argv[1:] if arg in FLAGS}
+args = [arg for arg in sys.argv[1:] if arg not in FLAGS]
+out = args[0]
+if args[1] == "--old":
+    entries = [arg.split(":", 1) if ":" in arg else [None, arg] for arg in args[2:]]
     paths = [path for _, path in entries]
     modes = [int(mode, 8) for mode, _ in entries if mode]
-    # rpm lists no file whose owner and group are not named.
-    owners = strings(*["root"] * len(paths))
     main = header(identity() + [(1027, STRING_ARRAY, len(paths), strings(*paths))] +
                   [(1030, INT16, len(modes), struct.pack(f">{len(modes)}H", *modes))] * bool(modes) +
-                  [(1039, STRING_ARRAY, len(paths), owners), (1040, STRING_ARRAY, len(paths), owners)])
+                  owners(len(paths)))
     size = None
 else:
-    count, dirbytes = int(sys.argv[2]), int(sys.argv[3])
-    mode = int(sys.argv[4], 8) if len(sys.argv) > 4 else 0o100755
+    count, dirbytes = int(args[1]), int(args[2])
+    mode = int(args[3], 8) if len(args) > 3 else 0o100755
     directory = "/opt/" + "d" * max(1, dirbytes - 6) + "/"
     names = [f"f{i:07d}" for i in range(count)]
     main = header(identity() + [
-        (1030, INT16, count, struct.pack(f">{count}H", *[mode] * count)),
+        (1030, INT16, count, struct.pack(f">{count}H", *[mode] * count))] + owners(count) +
+        inodes(count) * ("--colliding-inodes" in flags) + [
         (1116, INT32, count, struct.pack(f">{count}i", *[0] * count)),
         (1117, STRING_ARRAY, count, strings(*names)),
         (1118, STRING_ARRAY, 1, strings(directory)),
     ])
-    size = sys.argv[5] if len(sys.argv) > 5 else None
+    size = args[4] if len(args) > 4 else None
 payload = b"\0" * 16
 size = size or str(len(main) + len(payload))
 if size.startswith("long:"):

@@ -53,10 +53,12 @@ rm -rf tree
 
 /usr/bin/python3 "$here/craft-deb.py" "$out"
 /usr/bin/python3 "$here/softdir-cases.py" "$here/softdir-cases.json" "$out"
-# Hand-made .rpm files: a sound one, and one whose 10,000 files in a
-# directory of 4,000 bytes name more path bytes than the reader allows.
+# Hand-made .rpm files: a sound one, one whose 10,000 files in a
+# directory of 4,000 bytes name more path bytes than the reader allows, and
+# one without its owners' names, from which rpm lists no file.
 /usr/bin/python3 "$here/craft-rpm.py" crafted-ok.rpm 3 20
 /usr/bin/python3 "$here/craft-rpm.py" hostile-paths-too-long-together.rpm 10000 4000
+/usr/bin/python3 "$here/craft-rpm.py" hostile-no-owners.rpm 3 20 --no-owners
 # Recorded sizes that would let a cut payload pass: smaller than the header,
 # and a 64-bit size that wraps around when added to the header's offset.
 /usr/bin/python3 "$here/craft-rpm.py" hostile-size-below-header.rpm 3 20 100755 1

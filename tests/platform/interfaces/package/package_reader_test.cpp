@@ -5,6 +5,7 @@
 #include "package_map.h"
 #include "package_read.h"
 #include "package_refusal.h"
+#include "package_rpmheader.h"
 #include "package_text.h"
 
 #include <interfaces.h>
@@ -13,9 +14,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <rpm/header.h>
+#include <rpm/rpmfiles.h>
+#include <rpm/rpmtag.h>
+#include <rpm/rpmtd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -247,18 +253,244 @@ TEST(PackageReader, OldFormRpmFileListIsRead) {
     EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme"}));
 }
 
-// Where the main header of an rpm ends: lead, signature header padded to 8
-// bytes, main header (each header: 16-byte intro, 16 bytes per tag, data).
+namespace {
+
+std::size_t word(const std::string &bytes, std::size_t at) {
+    std::size_t w = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        w = w << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return w;
+}
+
+std::string bigEndian32(std::size_t value) {
+    std::string bytes(4, '\0');
+    for (std::size_t k = 0; k < 4; ++k)
+        bytes[k] = static_cast<char>(value >> (24 - 8 * k));
+    return bytes;
+}
+
+// Where the main header of an rpm starts: after the lead and the signature
+// header padded to 8 bytes (each header: 16-byte intro, 16 bytes per tag,
+// data).
+std::size_t rpmHeaderStart(const std::string &rpm) {
+    const std::size_t signatureEnd = 96 + 16 + word(rpm, 96 + 8) * 16 + word(rpm, 96 + 12);
+    return (signatureEnd + 7) / 8 * 8;
+}
+
+} // namespace
+
+// Where the main header of an rpm ends.
 std::size_t rpmHeaderEnd(const std::string &rpm) {
-    const auto word = [&](std::size_t at) {
-        std::size_t w = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            w = w << 8 | static_cast<unsigned char>(rpm[at + k]);
-        return w;
+    const std::size_t header = rpmHeaderStart(rpm);
+    return header + 16 + word(rpm, header + 8) * 16 + word(rpm, header + 12);
+}
+
+namespace {
+
+// How many files rpm itself reads from the .rpm `rpm`: librpm's file set for
+// a query, as rpm -qlp builds it once it has converted an old file list on
+// reading; -1 when it builds none.
+long rpmReadsFiles(const std::string &rpm) {
+    const std::size_t start = rpmHeaderStart(rpm);
+    std::string blob = rpm.substr(start + 8, rpmHeaderEnd(rpm) - start - 8);
+    const interfaces::detail::HeaderPtr h(
+        headerImport(blob.data(), static_cast<unsigned>(blob.size()), HEADERIMPORT_COPY));
+    if (!h)
+        return -1;
+    headerConvert(h.get(), HEADERCONV_COMPRESSFILELIST);
+    rpmfiles set = rpmfilesNew(nullptr, h.get(), RPMTAG_BASENAMES, RPMFI_FLAGS_QUERY);
+    const long files = set ? static_cast<long>(rpmfilesFC(set)) : -1;
+    rpmfilesFree(set);
+    return files;
+}
+
+// One tag of a crafted main header: `count` items of `type`, or none
+// (count 0: the tag left out).
+struct RpmTag {
+    rpmTagVal tag;
+    rpmTagType type;
+    rpm_count_t count;
+};
+
+// A sound file list: three files in /opt/d/, each of mode 0100755, owned by
+// root.
+const RpmTag kThreeFiles[] = {
+    {RPMTAG_FILEMODES, RPM_INT16_TYPE, 3},
+    {RPMTAG_FILEUSERNAME, RPM_STRING_ARRAY_TYPE, 3},
+    {RPMTAG_FILEGROUPNAME, RPM_STRING_ARRAY_TYPE, 3},
+    {RPMTAG_DIRINDEXES, RPM_INT32_TYPE, 3},
+    {RPMTAG_BASENAMES, RPM_STRING_ARRAY_TYPE, 3},
+    {RPMTAG_DIRNAMES, RPM_STRING_ARRAY_TYPE, 1},
+};
+
+// Puts `t` in place of the tag in `h`: texts are the file list's names (f0,
+// f1, ... in /opt/d/, or whole) or "root", numbers are zero but the modes.
+void putTag(Header h, const RpmTag &t) {
+    headerDel(h, t.tag);
+    if (t.count == 0)
+        return;
+    std::vector<std::string> texts;
+    for (rpm_count_t i = 0; i < t.count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        switch (t.tag) {
+        case RPMTAG_DIRNAMES:
+        case RPMTAG_ORIGDIRNAMES:
+            texts.push_back("/opt/d/");
+            break;
+        case RPMTAG_BASENAMES:
+        case RPMTAG_ORIGBASENAMES:
+            texts.push_back(name);
+            break;
+        case RPMTAG_OLDFILENAMES:
+            texts.push_back("/opt/d/" + name);
+            break;
+        default:
+            texts.push_back("root");
+        }
+    }
+    std::vector<const char *> pointers;
+    for (const std::string &text : texts)
+        pointers.push_back(text.c_str());
+    std::vector<std::uint16_t> numbers(t.count * 4); // room for any width
+    if (t.tag == RPMTAG_FILEMODES)
+        std::fill_n(numbers.begin(), t.count, 0100755);
+    rpmtd_s td{};
+    td.tag = t.tag;
+    td.type = t.type;
+    td.count = t.count;
+    td.data = t.type == RPM_STRING_ARRAY_TYPE ? static_cast<void *>(pointers.data())
+                                              : static_cast<void *>(numbers.data());
+    ASSERT_TRUE(headerPut(h, &td, HEADERPUT_DEFAULT));
+}
+
+// A binary .rpm of the main header with the file list `tags` (and a name,
+// version and release) and 16 bytes of payload; the signature records the
+// size of both.
+std::string craftedRpm(const std::vector<RpmTag> &tags) {
+    const interfaces::detail::HeaderPtr h(headerNew());
+    headerPutString(h.get(), RPMTAG_NAME, "crafted");
+    headerPutString(h.get(), RPMTAG_VERSION, "1.0");
+    headerPutString(h.get(), RPMTAG_RELEASE, "1");
+    for (const RpmTag &t : tags)
+        putTag(h.get(), t);
+    unsigned size = 0;
+    void *blob = headerExport(h.get(), &size);
+    const std::string magic("\x8e\xad\xe8\x01\0\0\0\0", 8);
+    const std::string main = magic + std::string(static_cast<const char *>(blob), size);
+    std::free(blob);
+    // one tag: SIZE (1000), a 32-bit number
+    const std::string signature = magic + bigEndian32(1) + bigEndian32(4) + bigEndian32(1000) +
+                                  bigEndian32(RPM_INT32_TYPE) + bigEndian32(0) + bigEndian32(1) +
+                                  bigEndian32(main.size() + 16);
+    return ravktest::readFile(fixture("crafted-ok.rpm")).substr(0, 96) + signature +
+           std::string(4, '\0') + main + std::string(16, '\0');
+}
+
+} // namespace
+
+// The file list is read where rpm itself reads it (librpm's file set for a
+// query, as rpm -qlp builds it), from as many files, and refused where rpm
+// reads none: crafted headers with one tag of the per-file data left out,
+// of another count or of too narrow numbers, and the fixtures. Where it
+// can, the reason names the tag.
+TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
+    const rpmTagType strings = RPM_STRING_ARRAY_TYPE, int16 = RPM_INT16_TYPE,
+                     int32 = RPM_INT32_TYPE, int64 = RPM_INT64_TYPE;
+    const RpmTag noBaseNames = {RPMTAG_BASENAMES, strings, 0},
+                 noDirNames = {RPMTAG_DIRNAMES, strings, 0},
+                 noDirIndexes = {RPMTAG_DIRINDEXES, int32, 0};
+    struct Case {
+        std::string name;
+        std::vector<RpmTag> changes;
+        std::string reason; // "" when read
     };
-    const std::size_t signatureEnd = 96 + 16 + word(96 + 8) * 16 + word(96 + 12);
-    const std::size_t header = (signatureEnd + 7) / 8 * 8;
-    return header + 16 + word(header + 8) * 16 + word(header + 12);
+    const Case cases[] = {
+        {"sound", {}, ""},
+        {"no-owners",
+         {{RPMTAG_FILEUSERNAME, strings, 0}},
+         "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
+         "files from it"},
+        {"no-groups", {{RPMTAG_FILEGROUPNAME, strings, 0}}, "names no groups (FILEGROUPNAME) for"},
+        {"owners-2",
+         {{RPMTAG_FILEUSERNAME, strings, 2}},
+         "names 2 owners (FILEUSERNAME) for its 3"},
+        {"groups-4", {{RPMTAG_FILEGROUPNAME, strings, 4}}, "names 4 groups (FILEGROUPNAME) for"},
+        {"owners-numbers",
+         {{RPMTAG_FILEUSERNAME, int32, 3}},
+         "gives its owners (FILEUSERNAME) as no list of names; rpm reads no files"},
+        {"sizes-2", {{RPMTAG_FILESIZES, int32, 2}}, "gives 2 sizes (FILESIZES) for its 3 files"},
+        {"sizes-16-bit",
+         {{RPMTAG_FILESIZES, int16, 3}},
+         "gives its sizes (FILESIZES) in 6 bytes, fewer than its 3 files need; rpm reads no"},
+        {"sizes-64-bit", {{RPMTAG_FILESIZES, int64, 3}}, ""},
+        {"long-sizes-32-bit", {{RPMTAG_LONGFILESIZES, int32, 3}}, "(LONGFILESIZES) in 12 bytes"},
+        {"states-4", {{RPMTAG_FILESTATES, RPM_CHAR_TYPE, 4}}, "gives 4 states (FILESTATES)"},
+        {"flags-1", {{RPMTAG_FILEFLAGS, int32, 1}}, "gives 1 flags (FILEFLAGS)"},
+        {"capabilities-2", {{RPMTAG_FILECAPS, strings, 2}}, "gives 2 capabilities (FILECAPS)"},
+        {"capabilities-numbers", {{RPMTAG_FILECAPS, int32, 3}}, ""},
+        {"mtimes-16-bit", {{RPMTAG_FILEMTIMES, int16, 3}}, "modification times (FILEMTIMES) in 6"},
+        {"rdevs-2", {{RPMTAG_FILERDEVS, int16, 2}}, "gives 2 device numbers (FILERDEVS)"},
+        {"inodes-2", {{RPMTAG_FILEINODES, int32, 2}}, "gives 2 inode numbers (FILEINODES)"},
+        {"inodes-16-bit", {{RPMTAG_FILEINODES, int16, 3}}, "inode numbers (FILEINODES) in 6"},
+        {"inodes-64-bit", {{RPMTAG_FILEINODES, int64, 3}}, ""},
+        // data rpm does without where it does not fit
+        {"devices-2", {{RPMTAG_FILEINODES, int32, 3}, {RPMTAG_FILEDEVICES, int32, 2}}, ""},
+        {"links-2", {{RPMTAG_FILELINKTOS, strings, 2}}, ""},
+        {"digests-2", {{RPMTAG_FILEDIGESTS, strings, 2}}, ""},
+        // what librpm alone tells: a relocated package's original paths
+        // without their directories
+        {"original-paths",
+         {{RPMTAG_ORIGBASENAMES, strings, 3}, {RPMTAG_ORIGDIRINDEXES, int32, 3}},
+         "file list: the file list of 3 files makes no file set for librpm; rpm reads no files "
+         "from it"},
+        // the old form, which rpm converts on reading
+        {"old-form",
+         {noBaseNames, noDirNames, noDirIndexes, {RPMTAG_OLDFILENAMES, strings, 3}},
+         ""},
+        {"old-form-no-groups",
+         {noBaseNames,
+          noDirNames,
+          noDirIndexes,
+          {RPMTAG_OLDFILENAMES, strings, 3},
+          {RPMTAG_FILEGROUPNAME, strings, 0}},
+         "names no groups (FILEGROUPNAME) for its 3 files"},
+        // no files: rpm requires no per-file data
+        {"no-files",
+         {noBaseNames,
+          noDirNames,
+          noDirIndexes,
+          {RPMTAG_FILEMODES, int16, 0},
+          {RPMTAG_FILEUSERNAME, strings, 0},
+          {RPMTAG_FILESIZES, int32, 2}},
+         ""},
+    };
+    ravktest::ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RpmTag> tags(std::begin(kThreeFiles), std::end(kThreeFiles));
+        tags.insert(tags.end(), c.changes.begin(), c.changes.end());
+        const fs::path file = dir.path() / (c.name + ".rpm");
+        ravktest::writeFile(file, craftedRpm(tags));
+        const long rpmFiles = rpmReadsFiles(ravktest::readFile(file));
+        const std::string why = refusal("rpm", file.string());
+        EXPECT_EQ(why.empty(), rpmFiles >= 0) << why;
+        if (c.reason.empty())
+            EXPECT_EQ(why, "");
+        else
+            EXPECT_THAT(why, testing::HasSubstr(c.reason));
+        if (const auto map = ravk_get_software_list("rpm", file.string())) {
+            EXPECT_EQ(static_cast<long>((*map)["soft_all_file"].size()), rpmFiles);
+        }
+    }
+    for (const auto &[name, files] : {std::pair<std::string, long>{"acme-guard.rpm", 20},
+                                      {"crafted-ok.rpm", 3},
+                                      {"crafted-oldfilenames.rpm", 7},
+                                      {"hostile-no-owners.rpm", -1}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rpmReadsFiles(ravktest::readFile(fixture(name))), files);
+        const auto map = ravk_get_software_list("rpm", fixture(name));
+        EXPECT_EQ(map ? static_cast<long>((*map)["soft_all_file"].size()) : -1, files);
+    }
 }
 
 namespace {
@@ -360,6 +592,9 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
         {"rpm", fixture("hostile-oldfilenames-no-modes.rpm"),
          "file list: the file list lacks the files' modes"},
+        {"rpm", fixture("hostile-no-owners.rpm"),
+         "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
+         "files from it"},
         {"deb", fixture("hostile-bomb-gz.deb"),
          "data.tar.gz: it expands to more than 100 times its compressed size"},
         {"deb", fixture("hostile-bomb-xz.deb"),
