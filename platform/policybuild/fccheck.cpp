@@ -12,10 +12,12 @@
 // from its CIL form (/usr/libexec/selinux/hll/pp), never those its file
 // contexts name: a line "/etc/decoy -- shadow_t" must not make /etc/shadow
 // the module's. Each taken path is named on standard output ("<module>:
-// /usr/bin/sudo is sudo_exec_t on the platform") and the status is 1. A line
-// that is not one literal path, or a folder followed by "/.*", is refused
-// too: the generated modules write no other form. Status 2 when a file
-// cannot be read.
+// /usr/bin/sudo is sudo_exec_t on the platform") and the status is 1. So is
+// each path given a type the module does not declare ("<module>:
+// /opt/acme/x would be init_exec_t, which the module does not declare"). A
+// line that is not one literal path, or a folder followed by "/.*", is
+// refused too: the generated modules write no other form. Status 2 when a
+// file cannot be read.
 #include "platformlabels.h"
 
 #include <sys/stat.h>
@@ -35,6 +37,7 @@ namespace {
 struct Line {
     std::string expression;
     unsigned mode = 0; // 0: every kind of file
+    std::string type;
 };
 
 std::optional<unsigned> modeOf(const std::string &column) {
@@ -59,7 +62,7 @@ std::optional<std::vector<Line>> readLines(std::istream &in, std::string &bad) {
             w.push_back(word);
         if (w.empty() || w.front().front() == '#')
             continue;
-        Line line{w.front(), 0};
+        Line line{w.front(), 0, platformlabels::contextType(w.back())};
         if (w.size() == 3) {
             const auto mode = modeOf(w[1]);
             if (!mode) {
@@ -192,7 +195,7 @@ int main(int argc, char **argv) {
     }
 
     int status = 0;
-    std::set<std::string> named; // a folder's two lines name it once
+    std::set<std::string> named, given; // a folder's two lines name it once
     for (const Line &line : *lines) {
         bool below = false;
         const auto path = literalPath(line.expression, below);
@@ -200,6 +203,14 @@ int main(int argc, char **argv) {
             std::cout << module << ": " << shown(line.expression) << " is not one absolute path\n";
             status = 1;
             continue;
+        }
+        // A module hands out only its own types: a platform type on a path
+        // of its own (init_exec_t on the product's binary) would give the
+        // product another domain's rights.
+        if (own.count(line.type) == 0 && given.insert(*path + " " + line.type).second) {
+            std::cout << module << ": " << shown(*path) << " would be " << line.type
+                      << ", which the module does not declare\n";
+            status = 1;
         }
         // What lies below a folder is judged by the folder itself.
         if (const auto type = labels->takenBy(*path, below ? S_IFDIR : line.mode, own)) {

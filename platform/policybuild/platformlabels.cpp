@@ -11,7 +11,13 @@ namespace {
 // A name that no rule of the policy names: the stand-in for a newcomer.
 constexpr const char *kNewcomer = "ravk-newcomer-entry";
 
-// The type field of an SELinux context (user:role:type:level).
+std::string parentOf(const std::string &path) {
+    const auto slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
 std::string contextType(const std::string &context) {
     const auto role = context.find(':');
     const auto type = role == std::string::npos ? role : context.find(':', role + 1);
@@ -19,13 +25,6 @@ std::string contextType(const std::string &context) {
         return context;
     return context.substr(type + 1, context.find(':', type + 1) - type - 1);
 }
-
-std::string parentOf(const std::string &path) {
-    const auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-} // namespace
 
 Labels::Labels(const std::string &fileContexts) {
     const selinux_opt options[] = {{SELABEL_OPT_PATH, fileContexts.c_str()}};

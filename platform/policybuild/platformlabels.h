@@ -12,6 +12,9 @@ struct selabel_handle;
 
 namespace platformlabels {
 
+// The type field of an SELinux context (user:role:type:level).
+std::string contextType(const std::string &context);
+
 // The platform's file contexts, loaded once through libselinux: a path is
 // looked up as the platform labels files, its aliases applied.
 class Labels {

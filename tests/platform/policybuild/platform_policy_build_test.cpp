@@ -296,7 +296,8 @@ TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
 // that takes the former fails the build with each such path and its type,
 // in the form the platform looks it up (/sbin is /usr/sbin). Only the types
 // the module declares are its own: platform types named on other lines of
-// its file contexts make no taken path free.
+// its file contexts make no taken path free, and a free path given one is
+// refused too.
 TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
     struct Row {
         const char *fcpath, *filetype;
@@ -307,7 +308,11 @@ TEST(PlatformMakefile, RefusesPathsThePlatformGivesATypeOfItsOwn) {
         {"/usr/bin/sudo", "file", "/usr/bin/sudo is sudo_exec_t on the platform"},
         {"/etc/shadow", "file", "/etc/shadow is shadow_t on the platform"},
         {"/etc/gshadow", "file", "/etc/gshadow is shadow_t on the platform", "etc_t"},
-        {"/etc/acme-decoy", "file", nullptr, "shadow_t"},
+        {"/etc/acme-decoy", "file",
+         "/etc/acme-decoy would be shadow_t, which the module does not declare", "shadow_t"},
+        {"/opt/acme/bin/acmed", "file",
+         "/opt/acme/bin/acmed would be init_exec_t, which the module does not declare",
+         "init_exec_t"},
         {"/sbin/sshd", "file", "/usr/sbin/sshd is sshd_exec_t on the platform"},
         {"/var/lib/mysql(/.*)?", "file1", "/var/lib/mysql is mysqld_db_t on the platform"},
         {"/var/lib/mysql/", "dir", "/var/lib/mysql is mysqld_db_t on the platform"},
@@ -383,7 +388,10 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
          "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"},
         {"/usr/bin/other\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
          "/usr/bin/y\t--\tsystem_u:object_r:ravk_other_exec_t:s0",
-         1, "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"},
+         1,
+         "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"
+         "ravk_acme: /usr/bin/y would be ravk_other_exec_t, which the module does not "
+         "declare\n"},
         {"/usr/bin/a(b)?\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
          "ravk_acme: /usr/bin/a(b)? is not one absolute path\n"},
         {"/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0", 1,
