@@ -7,25 +7,13 @@
 #include <testsupport.h>
 
 using ravk::Value;
+using xlsxtest::attributes;
 using xlsxtest::makeWorkbook;
+using xlsxtest::repeat;
 
 namespace {
 
 const std::size_t kMiB = std::size_t{1} << 20;
-
-std::string repeat(const std::string &s, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-std::string attributes(const char *name, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += " " + std::string(name) + std::to_string(i) + "=\"u\"";
-    return out;
-}
 
 struct Case {
     const char *name;

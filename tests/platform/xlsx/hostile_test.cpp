@@ -7,7 +7,9 @@
 #include <testsupport.h>
 
 using ravk::Value;
+using xlsxtest::attributes;
 using xlsxtest::makeWorkbook;
+using xlsxtest::repeat;
 
 namespace {
 
@@ -24,21 +26,6 @@ const char *const kExternalEntity =
 
 std::string sheetXml(const std::string &rows) {
     return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
-}
-
-std::string repeat(const std::string &s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
-// Attributes a0="" .. a<n-1>="", or namespace declarations.
-std::string attributes(const char *name, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += " " + std::string(name) + std::to_string(i) + "=\"u\"";
-    return out;
 }
 
 // Stored, not deflated: a large part of repeats would otherwise be refused

@@ -30,6 +30,22 @@ inline void makeWorkbook(const ravk::Value &layout, const std::filesystem::path 
         throw std::runtime_error("make_workbook.py failed for " + outFile);
 }
 
+// `s` `n` times over.
+inline std::string repeat(const std::string &s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Attributes <name>0="u" .. <name><n-1>="u", or namespace declarations.
+inline std::string attributes(const char *name, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += " " + std::string(name) + std::to_string(i) + "=\"u\"";
+    return out;
+}
+
 // One sheet of rows.
 inline ravk::Value oneSheet(const std::string &name, const ravk::Value &rows) {
     return {{"sheets", {{{"name", name}, {"rows", rows}}}}};
