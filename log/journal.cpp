@@ -3,12 +3,8 @@
 #include <ravk/logfile.h>
 #include <settings.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,48 +31,14 @@ Logger &errorLogger() {
     return logger;
 }
 
-const char *baseName(const char *path) {
-    const char *slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
-std::string timestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[64];
-    std::size_t n = std::strftime(buf, sizeof buf, "%Y/%m/%d %X", &local);
-    return std::string(buf, n);
-}
-
 void emit(Logger &logger, const std::string &msg, const char *file, const char *func, int line) {
     isfile_log();
     if (logger.fd < 0)
         logger.fd = ravk::openLogFile(settings::LOGFILE());
-    // The text is data, never a format.
-    std::string record = timestamp();
-    record += ' ';
-    record += logger.name;
-    record += ' ';
-    record += std::to_string(static_cast<unsigned long>(pthread_self()));
-    record += ' ';
-    record += baseName(file);
-    record += ' ';
-    record += func;
-    record += "():";
-    record += std::to_string(line);
-    record += ' ';
-    record += msg;
-    record += '\n';
-    // One write on an O_APPEND descriptor puts the whole record at the end
-    // of the file at once: records of other processes (a second tool, the
-    // platform layer) never land inside it, whatever its length.
-    ssize_t n;
-    while ((n = ::write(logger.fd, record.data(), record.size())) < 0 && errno == EINTR) {
-    }
-    if (n != static_cast<ssize_t>(record.size()))
+    const std::string failed = ravk::appendLogRecord(logger.fd, logger.name, msg, file, func, line);
+    if (!failed.empty())
         std::fprintf(stderr, "journal: cannot write a %s record: %s\n", logger.name,
-                     n < 0 ? std::strerror(errno) : "short write");
+                     failed.c_str());
 }
 
 } // namespace

@@ -3,13 +3,9 @@
 #include <ravk/logfile.h>
 #include <settings.h>
 
-#include <pthread.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <exception>
 
 namespace interfaces::detail {
@@ -34,25 +30,9 @@ void errorRecord(const std::string &text, const char *file, const char *func, in
         dropped(e.what(), text);
         return;
     }
-    char when[64];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::size_t whenBytes = std::strftime(when, sizeof when, "%Y/%m/%d %X", &local);
-    const char *slash = std::strrchr(file, '/');
-    const std::string record = std::string(when, whenBytes) + " ERROR " +
-                               std::to_string(static_cast<unsigned long>(pthread_self())) + " " +
-                               (slash ? slash + 1 : file) + " " + func +
-                               "():" + std::to_string(line) + " " + text + "\n";
-    // O_APPEND puts the whole record at the end in one write, after every
-    // record the tool's own streams have flushed.
-    ssize_t written;
-    while ((written = ::write(fd, record.data(), record.size())) < 0 && errno == EINTR) {
-    }
-    if (written != static_cast<ssize_t>(record.size()))
-        dropped("cannot write log file " + logfile + ": " +
-                    (written < 0 ? std::strerror(errno) : "short write"),
-                text);
+    const std::string failed = ravk::appendLogRecord(fd, "ERROR", text, file, func, line);
+    if (!failed.empty())
+        dropped("cannot write log file " + logfile + ": " + failed, text);
     ::close(fd);
 }
 
