@@ -218,6 +218,46 @@ private Q_SLOTS:
         QCOMPARE(fake::softdicts[0]["execprocess"], texts({"/usr/sbin/lldpd"}));
     }
 
+    // Resources ticked and a backup path given for one product, then another
+    // product imported: its request carries neither, and the windows that
+    // showed them are closed and empty.
+    void nextProductGetsNoneOfTheEarlierChoices() {
+        ravktest::writeFile(settings_["MGZYFILE"],
+                            ravk::Value{{"Talvane",
+                                         {{"1", "/etc/shadow", "文件", "读", "shadow_t", "r"},
+                                          {"2", "/etc/sudoers", "文件", "读", "etc_t", "r"}}}}
+                                .dump());
+        fillAll();
+        mw_->mgzy_pushButton->click();
+        boxAt(mw_->frombaseline->tableWidget_excel, 0)->click();
+        boxAt(mw_->frombaseline->tableWidget_excel, 1)->click();
+        mw_->mgzy_pushButton_3->click();
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
+        mw_->mgzy_pushButton_3->click(); // both windows left open
+        QCOMPARE(mw_->mgzylabel.size(), std::size_t(2));
+
+        fake::reader = [](const std::string &, const std::string &) {
+            return fake::package(texts({"/usr/sbin/lldpd"}), texts({"/etc/lldpd"}));
+        };
+        mw_->frompexcel->filedir = QStringLiteral("/tmp/lldpd.deb");
+        mw_->frompexcel->pushButton_package->click();
+        boxAt(mw_->fromexec->tableWidget, 0)->click();
+        mw_->fromexec->exec_pushButton->click();
+
+        QVERIFY(!mw_->frombaseline->isVisible());
+        QCOMPARE(mw_->frombaseline->tableWidget_excel->rowCount(), 0);
+        QVERIFY(!mw_->fromprotect->isVisible());
+        QVERIFY(mw_->fromprotect->lineEdit_path->text().isEmpty());
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        QCOMPARE(fake::mgzylabels[0], ravk::Value::array());
+        QCOMPARE(fake::softdicts[0]["protect_dir"], ravk::Value(""));
+        QCOMPARE(fake::protectCalls.back().first, std::string());
+        QCOMPARE(fake::softdicts[0]["execprocess"], texts({"/usr/sbin/lldpd"}));
+    }
+
     void nameCheckWithoutBooleanPassesAndBlanksAreKept() {
         fillAll();
         mw_->lineEdit_name->setText(QStringLiteral("  "));
