@@ -111,10 +111,29 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(), QStringList{"文件格式错误！"});
     }
 
+    // The path field shows only what the import reads: text typed into it,
+    // over a chosen file or with nothing chosen, does not get there.
+    void typedPathIsIgnored_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("over a chosen file") << true;
+        QTest::newRow("nothing chosen") << false;
+    }
     void typedPathIsIgnored() {
-        mw_->frompexcel->lineEdit_path->setText(QStringLiteral("/tmp/typed.deb"));
+        QFETCH(bool, chosen);
+        const QString path = chosen ? choose("foo.deb") : QString();
+        mw_->frompexcel->show();
+        QTest::keyClicks(mw_->frompexcel->lineEdit_path, QStringLiteral("/tmp/typed.deb"));
+        QCOMPARE(mw_->frompexcel->lineEdit_path->text(), path);
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
+        if (chosen) {
+            importing(fake::package(texts({"/usr/bin/a"})));
+            mw_->frompexcel->pushButton_package->click();
+            QCOMPARE(fake::reads.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(fake::reads[0].second), path);
+            QCOMPARE(columnTexts(mw_->fromexec->tableWidget), QStringList{"/usr/bin/a"});
+            return;
+        }
         QVERIFY(!mw_->frompexcel->importexcel(mw_->frompexcel->filedir));
         QCOMPARE(answer.texts(), QStringList{"目录不能为空！"});
         QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
