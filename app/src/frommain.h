@@ -112,6 +112,9 @@ public Q_SLOTS:
 private:
     // The 20-key policy description of a generation request.
     ravk::Value buildSoftdict(const ravk::Value &packinfo) const;
+    // Its package name (secpname): vendor, category, package name and
+    // version joined with "_".
+    std::string packageName(const ravk::Value &packinfo) const;
 
     // Takes over the map of the package file at `path`, which lists
     // executables: a new selection, the executables page, the directories,
