@@ -58,10 +58,11 @@ public:
     void baseline_tabledata(const std::string &system);
 
     // A package import that found executables starts a new selection: the
-    // lists of executables, anti-kill choices and protected directories are
-    // emptied, and so is the main window's executables table; the anti-kill
-    // and software-directory pages, which offer the earlier package's paths,
-    // are emptied and closed.
+    // lists of executables, anti-kill choices, protected directories and
+    // sensitive resources are emptied, and so are the main window's
+    // executables table and the backup path; the anti-kill,
+    // software-directory and sensitive-resource pages are emptied and
+    // closed, and so is the backup-directory window.
     void startSelection();
 
     // "kill", "nokill" or "prkill" for the anti-kill selections.
@@ -111,6 +112,9 @@ public Q_SLOTS:
 private:
     // The 20-key policy description of a generation request.
     ravk::Value buildSoftdict(const ravk::Value &packinfo) const;
+    // Its package name (secpname): vendor, category, package name and
+    // version joined with "_".
+    std::string packageName(const ravk::Value &packinfo) const;
 
     // Takes over the map of the package file at `path`, which lists
     // executables: a new selection, the executables page, the directories,

@@ -2,8 +2,10 @@
 #include "frommain.h"
 #include "rowtemplate.h"
 
+#include <earlierpackage.h>
 #include <interfaces.h>
 #include <journal.h>
+#include <requestfields.h>
 
 #include <string>
 #include <unordered_set>
@@ -57,6 +59,14 @@ bool FromMain::infocheck() {
         const std::optional<ravk::Value> packinfo = frompexcel->importexcel(importedfile);
         if (!packinfo)
             throw ravk::TypeError("no package map");
+        // From here on the request has its package name, and whatever
+        // refuses it must leave no earlier package under that name.
+        const std::string stays = generator::withdrawPackage(packageName(*packinfo));
+        if (!stays.empty()) {
+            journal::errorlog(stays);
+            tipwaring(Warning::CompileFailed);
+            return false;
+        }
         if (lengthOf(ravk::at(*packinfo, "soft_exec_name")) < 1) {
             tipwaring(Warning::NoPackageList);
             return false;
@@ -79,12 +89,20 @@ bool FromMain::infocheck() {
         }
         const ravk::Value accepted = interfaces::ravk_protect_dir_format_check(
             protectdir.toStdString(), combobox_software_type.toStdString());
-        if (ravk::truthy(accepted)) {
-            journal::log("import protect dir " + protectdir.toStdString() + " success");
-            return true;
+        if (!ravk::truthy(accepted)) {
+            tipwaring(Warning::BackupPathFormat);
+            return false;
         }
-        tipwaring(Warning::BackupPathFormat);
-        return false;
+        // What the generator would refuse of the backup path and the ticks
+        // is refused here, before any build, with the generator's reason.
+        const std::string refused = generator::fieldRefusal(buildSoftdict(*packinfo));
+        if (!refused.empty()) {
+            journal::errorlog(refused);
+            tipwaring(Warning::BackupPathFormat);
+            return false;
+        }
+        journal::log("import protect dir " + protectdir.toStdString() + " success");
+        return true;
     } catch (const ravk::TypeError &) {
         journal::errorlog("rulesmith func infocheck Error");
         tipwaring(Warning::NoPackage);

@@ -59,6 +59,7 @@ void FromMain::startSelection() {
     prkillprocess = ravk::Value::array();
     allowkillprocess = ravk::Value::array();
     softdir_protect = ravk::Value::array();
+    mgzylabel = ravk::Value::array();
     tableWidget->setRowCount(0);
     // A box left on these pages would put the earlier package's path into
     // the new package's module. Shown again, they offer the new package's.
@@ -68,6 +69,12 @@ void FromMain::startSelection() {
     softdir_tabledata(none);
     fromprkill->close();
     fromsoftdir->close();
+    // The resources and the backup path were chosen for the earlier product:
+    // with their windows closed, nothing would show that they still count.
+    frombaseline->tableWidget_excel->setRowCount(0);
+    frombaseline->close();
+    clearBackupPath();
+    fromprotect->close();
 }
 
 void FromMain::task_worker_2() {

@@ -48,8 +48,13 @@ ravk::Value FromMain::buildSoftdict(const ravk::Value &packinfo) const {
     softdict["software_packname"] = pairItem(packinfo, "software_packname", 0);
     softdict["software_packver"] = pairItem(packinfo, "software_packname", 1);
     softdict["version"] = settings::VERSION();
-    softdict["secpname"] =
-        ravk::text(softdict["software_oem"]) + "_" + ravk::text(softdict["software_type"]) + "_" +
-        ravk::text(softdict["software_packname"]) + "_" + ravk::text(softdict["software_packver"]);
+    softdict["secpname"] = packageName(packinfo);
     return softdict;
+}
+
+std::string FromMain::packageName(const ravk::Value &packinfo) const {
+    return lineEdit_name->text().toStdString() + "_" +
+           comboBox_software_type->currentText().toStdString() + "_" +
+           pairItem(packinfo, "software_packname", 0) + "_" +
+           pairItem(packinfo, "software_packname", 1);
 }

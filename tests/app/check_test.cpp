@@ -7,7 +7,9 @@
 #include "modals.h"
 
 #include <QtTest>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 class CheckTest : public AppCase {
     Q_OBJECT
@@ -24,6 +26,26 @@ class CheckTest : public AppCase {
         fake::reads.clear();
         mw_->comboBox_system->setCurrentText(QStringLiteral("Talvane"));
         mw_->comboBox_software_type->setCurrentText(QStringLiteral("办公软件"));
+    }
+
+    // The controller's selection list of that name.
+    ravk::Value &selection(const QString &list) {
+        return list == "execprocess"        ? mw_->execprocess
+               : list == "prkillprocess"    ? mw_->prkillprocess
+               : list == "allowkillprocess" ? mw_->allowkillprocess
+                                            : mw_->softdir_protect;
+    }
+
+    // "策略生成" is refused before the generator is called: warning `box`
+    // and one ERROR record, the last one, `record`.
+    void expectRefused(const QString &box, const QString &record) {
+        LogWatch log(settings_["LOGFILE"]);
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts(), QStringList{box});
+        QVERIFY(fake::softdicts.empty());
+        QCOMPARE(log.count(" ERROR "), 1);
+        QCOMPARE(log.messages().last(), record);
     }
 
 private Q_SLOTS:
@@ -161,22 +183,13 @@ private Q_SLOTS:
         QFETCH(QString, list);
         QFETCH(QString, path);
         fillAll();
-        ravk::Value &ticked = list == "execprocess"        ? mw_->execprocess
-                              : list == "prkillprocess"    ? mw_->prkillprocess
-                              : list == "allowkillprocess" ? mw_->allowkillprocess
-                                                           : mw_->softdir_protect;
+        ravk::Value &ticked = selection(list);
         mw_->execprocess = texts({"/usr/bin/foo"});
         ticked.push_back(path.toStdString());
-        LogWatch log(settings_["LOGFILE"]);
-        ModalAnswerer answer;
-        mw_->pushButton_complete->click();
-        QCOMPARE(answer.texts(), QStringList{"未导入软件包列表! "});
-        QVERIFY(fake::softdicts.empty());
-        QCOMPARE(log.count(" ERROR "), 1);
-        QCOMPARE(log.messages().last(),
-                 "the ticked path " + path +
-                     " is not in the imported package /tmp/foo.deb: import the package again "
-                     "and tick its paths anew");
+        expectRefused("未导入软件包列表! ",
+                      "the ticked path " + path +
+                          " is not in the imported package /tmp/foo.deb: import the package "
+                          "again and tick its paths anew");
     }
 
     // Pages left open while another package is imported offer nothing of the
@@ -216,6 +229,122 @@ private Q_SLOTS:
         QCOMPARE(fake::softdicts.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(fake::softdicts[0].dump()).contains("knockd"), false);
         QCOMPARE(fake::softdicts[0]["execprocess"], texts({"/usr/sbin/lldpd"}));
+    }
+
+    // Resources ticked and a backup path given for one product, then another
+    // product imported: its request carries neither, and the windows that
+    // showed them are closed and empty.
+    void nextProductGetsNoneOfTheEarlierChoices() {
+        ravktest::writeFile(settings_["MGZYFILE"],
+                            ravk::Value{{"Talvane",
+                                         {{"1", "/etc/shadow", "文件", "读", "shadow_t", "r"},
+                                          {"2", "/etc/sudoers", "文件", "读", "etc_t", "r"}}}}
+                                .dump());
+        fillAll();
+        mw_->mgzy_pushButton->click();
+        boxAt(mw_->frombaseline->tableWidget_excel, 0)->click();
+        boxAt(mw_->frombaseline->tableWidget_excel, 1)->click();
+        mw_->mgzy_pushButton_3->click();
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
+        mw_->mgzy_pushButton_3->click(); // both windows left open
+        QCOMPARE(mw_->mgzylabel.size(), std::size_t(2));
+
+        fake::reader = [](const std::string &, const std::string &) {
+            return fake::package(texts({"/usr/sbin/lldpd"}), texts({"/etc/lldpd"}));
+        };
+        mw_->frompexcel->filedir = QStringLiteral("/tmp/lldpd.deb");
+        mw_->frompexcel->pushButton_package->click();
+        boxAt(mw_->fromexec->tableWidget, 0)->click();
+        mw_->fromexec->exec_pushButton->click();
+
+        QVERIFY(!mw_->frombaseline->isVisible());
+        QCOMPARE(mw_->frombaseline->tableWidget_excel->rowCount(), 0);
+        QVERIFY(!mw_->fromprotect->isVisible());
+        QVERIFY(mw_->fromprotect->lineEdit_path->text().isEmpty());
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        QCOMPARE(fake::softdicts.size(), std::size_t(1));
+        QCOMPARE(fake::mgzylabels[0], ravk::Value::array());
+        QCOMPARE(fake::softdicts[0]["protect_dir"], ravk::Value(""));
+        QCOMPARE(fake::protectCalls.back().first, std::string());
+        QCOMPARE(fake::softdicts[0]["execprocess"], texts({"/usr/sbin/lldpd"}));
+    }
+
+    // What the generator refuses of the backup path and the ticks, the input
+    // check refuses before the generator is called: the backup check's
+    // warning and one record with the generator's reason.
+    void checkRefusesWhatTheGeneratorRefuses_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("ticked");
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("software folder") << "softdir_protect"
+                                         << "/opt/zentrix"
+                                         << "/opt/zentrix/"
+                                         << "a software directory";
+        QTest::newRow("executable") << "execprocess"
+                                    << "/opt/zentrix/bin/zentrix"
+                                    << "/opt/zentrix/bin/zentrix"
+                                    << "an executable";
+        QTest::newRow("anti-kill path") << "prkillprocess"
+                                        << "/opt/zentrix/bin/zentrix"
+                                        << "/opt/zentrix/bin/zentrix/"
+                                        << "an anti-kill path";
+    }
+    void checkRefusesWhatTheGeneratorRefuses() {
+        QFETCH(QString, list);
+        QFETCH(QString, ticked);
+        QFETCH(QString, backup);
+        QFETCH(QString, reason);
+        fillAll();
+        fake::reader = [](const std::string &, const std::string &) {
+            return fake::package(texts({"/opt/zentrix/bin/zentrix"}), texts({"/opt/zentrix"}));
+        };
+        selection(list).push_back(ticked.toStdString());
+        mw_->fromprotect->lineEdit_path->setText(backup);
+        mw_->fromprotect->submitButton_package->click();
+        LogWatch log(settings_["LOGFILE"]);
+        expectRefused("保护目录格式错误! ", "the backup path \"" + backup +
+                                                "\" is also ticked as " + reason + " (\"" + ticked +
+                                                "\"); untick it or give another backup path");
+        QVERIFY(!log.has("import protect dir"));
+        QCOMPARE(mw_->protectdir, backup); // as any refusal of the check
+    }
+
+    // A request that does not succeed leaves no package under its name: the
+    // one of an earlier request with the same names goes, whether the input
+    // check or the generator refuses this one.
+    void refusedRequestLeavesNoPackage_data() {
+        QTest::addColumn<bool>("byCheck");
+        QTest::newRow("refused by the input check") << true;
+        QTest::newRow("refused by the generator") << false;
+    }
+    void refusedRequestLeavesNoPackage() {
+        QFETCH(bool, byCheck);
+        fillAll();
+        mw_->lineEdit_name->setText(QStringLiteral("withdrawn%1").arg(::getpid()));
+        const std::string package =
+            "/root/" + mw_->lineEdit_name->text().toStdString() + "_办公软件_foo-bin_2.1-3.secp";
+        struct RemoveOnExit {
+            std::string path;
+            ~RemoveOnExit() { std::remove(path.c_str()); }
+        } removePackage{package};
+        ModalAnswerer answer;
+        mw_->pushButton_complete->click();
+        ravktest::writeFile(package, "the earlier request's package");
+        if (byCheck) {
+            mw_->softdir_protect = texts({"/opt/foo"});
+            mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/opt/foo/"));
+            mw_->fromprotect->submitButton_package->click();
+        } else {
+            fake::compileAnswer = false;
+        }
+        mw_->pushButton_complete->click();
+        QCOMPARE(answer.texts().last(), byCheck ? QStringLiteral("保护目录格式错误! ")
+                                                : QStringLiteral("SE策略编译失败!"));
+        QCOMPARE(fake::softdicts.size(), std::size_t(byCheck ? 1 : 2));
+        QVERIFY(!QFile::exists(QString::fromStdString(package)));
     }
 
     void nameCheckWithoutBooleanPassesAndBlanksAreKept() {

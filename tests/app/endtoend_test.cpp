@@ -138,8 +138,8 @@ private Q_SLOTS:
         QVERIFY(mw.protectdir.isEmpty());
 
         // A request whose policy area is gone ends with its record naming
-        // the cause, then warning 2, and the backup path cleared.
-        fs::remove(secp);
+        // the cause, then warning 2, and the backup path cleared; it leaves
+        // no package under its name, not even the earlier request's.
         mw.fromprotect->submitButton_package->click();
         settings_.set("POLICYPATH", (work_.path() / "gone" / "policy").string() + "/");
         LogWatch log(settings_["LOGFILE"]);

@@ -111,10 +111,29 @@ private Q_SLOTS:
         QCOMPARE(answer.texts(), QStringList{"文件格式错误！"});
     }
 
+    // The path field shows only what the import reads: text typed into it,
+    // over a chosen file or with nothing chosen, does not get there.
+    void typedPathIsIgnored_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("over a chosen file") << true;
+        QTest::newRow("nothing chosen") << false;
+    }
     void typedPathIsIgnored() {
-        mw_->frompexcel->lineEdit_path->setText(QStringLiteral("/tmp/typed.deb"));
+        QFETCH(bool, chosen);
+        const QString path = chosen ? choose("foo.deb") : QString();
+        mw_->frompexcel->show();
+        QTest::keyClicks(mw_->frompexcel->lineEdit_path, QStringLiteral("/tmp/typed.deb"));
+        QCOMPARE(mw_->frompexcel->lineEdit_path->text(), path);
         LogWatch log(settings_["LOGFILE"]);
         ModalAnswerer answer;
+        if (chosen) {
+            importing(fake::package(texts({"/usr/bin/a"})));
+            mw_->frompexcel->pushButton_package->click();
+            QCOMPARE(fake::reads.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(fake::reads[0].second), path);
+            QCOMPARE(columnTexts(mw_->fromexec->tableWidget), QStringList{"/usr/bin/a"});
+            return;
+        }
         QVERIFY(!mw_->frompexcel->importexcel(mw_->frompexcel->filedir));
         QCOMPARE(answer.texts(), QStringList{"目录不能为空！"});
         QCOMPARE(answer.seen[0].title, QStringLiteral("警告"));
@@ -281,8 +300,9 @@ private Q_SLOTS:
     }
 
     // A package import that finds executables starts a new selection: what
-    // was chosen for the earlier package goes, from the lists and from the
-    // main window's table; an import that finds none changes nothing.
+    // was chosen for the earlier product goes, from the lists, the backup
+    // path and the main window's table; an import that finds none changes
+    // nothing.
     void secondImportStartsANewSelection() {
         choose("foo.deb");
         importing(fake::package(texts({"/usr/bin/a"}), texts({"/opt/a"})));
@@ -294,15 +314,19 @@ private Q_SLOTS:
         boxAt(mw_->fromprkill->allowkill_tableWidget_2, 0)->click();
         mw_->mgzy_pushButton_4->click();
         boxAt(mw_->fromsoftdir->tableWidget, 0)->click();
-        mw_->mgzylabel =
-            ravk::Value::array({ravk::Value{{"文件", "etc_t"}, {"mgzy", "/etc/hosts"}}});
-        const ravk::Value mgzylabel = mw_->mgzylabel;
+        const ravk::Value resource = {{"文件", "etc_t"}, {"mgzy", "/etc/hosts"}};
+        mw_->mgzylabel = ravk::Value::array({resource});
+        mw_->fromprotect->lineEdit_path->setText(QStringLiteral("/var/backup/"));
+        mw_->fromprotect->submitButton_package->click();
         const auto chosen = [this] {
             return ravk::Value::array({mw_->execprocess, mw_->prkillprocess, mw_->allowkillprocess,
-                                       mw_->softdir_protect});
+                                       mw_->softdir_protect, mw_->mgzylabel,
+                                       mw_->protectdir.toStdString(),
+                                       mw_->fromprotect->lineEdit_path->text().toStdString()});
         };
-        const ravk::Value all = ravk::Value::array({texts({"/usr/bin/a"}), texts({"/usr/bin/a"}),
-                                                    texts({"/usr/bin/a"}), texts({"/opt/a"})});
+        const ravk::Value all = ravk::Value::array(
+            {texts({"/usr/bin/a"}), texts({"/usr/bin/a"}), texts({"/usr/bin/a"}), texts({"/opt/a"}),
+             ravk::Value::array({resource}), "/var/backup/", "/var/backup/"});
         QCOMPARE(chosen(), all);
         QCOMPARE(columnTexts(mw_->tableWidget), QStringList{"/usr/bin/a"});
 
@@ -317,9 +341,8 @@ private Q_SLOTS:
         importing(fake::package(texts({"/usr/bin/b", "/usr/bin/c"}), texts({"/opt/b"})));
         mw_->frompexcel->pushButton_package->click();
         const ravk::Value none = ravk::Value::array();
-        QCOMPARE(chosen(), ravk::Value::array({none, none, none, none}));
+        QCOMPARE(chosen(), ravk::Value::array({none, none, none, none, none, "", ""}));
         QCOMPARE(mw_->tableWidget->rowCount(), 0);
-        QCOMPARE(mw_->mgzylabel, mgzylabel); // the platform's resources, not the package's
         QCOMPARE(columnTexts(mw_->fromexec->tableWidget),
                  (QStringList{"/usr/bin/b", "/usr/bin/c"}));
         QVERIFY(!boxAt(mw_->fromexec->tableWidget, 0)->isChecked());

@@ -96,9 +96,14 @@ std::string GenerationLock::take(const std::string &base, const std::string &han
                    "another generation is handing over through " + handover);
     if (why.empty())
         why = handoverRefusal(handover);
-    if (why.empty())
-        why = lock(outsideLockFile(package), "another generation is making the package " + package);
-    return why;
+    return why.empty() ? takePackage(package) : why;
+}
+
+std::string GenerationLock::takePackage(const std::string &package) {
+    const std::string why = outsideLocksRefusal();
+    if (!why.empty())
+        return why;
+    return lock(outsideLockFile(package), "another generation is making the package " + package);
 }
 
 std::string GenerationLock::lock(const std::string &path, const std::string &busy) {
@@ -114,7 +119,8 @@ std::string GenerationLock::lock(const std::string &path, const std::string &bus
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK)
+        busy_ = err == EWOULDBLOCK;
+        if (busy_)
             return busy;
         return "cannot lock " + path + ": " + std::strerror(err);
     }

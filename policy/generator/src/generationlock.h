@@ -28,10 +28,18 @@ public:
     std::string take(const std::string &base, const std::string &handover,
                      const std::string &package);
 
+    // Takes only the lock of the package file `package`, as take() does
+    // last: enough for removing an earlier package. Answers as take().
+    std::string takePackage(const std::string &package);
+
+    // The last lock refused was held by another generation.
+    bool busy() const { return busy_; }
+
 private:
     // Opens and locks the lock file `path`; answers `busy` when another
     // process holds it, or the reason it cannot be locked, or nothing.
     std::string lock(const std::string &path, const std::string &busy);
 
     std::vector<int> fds_;
+    bool busy_ = false;
 };

@@ -1,8 +1,11 @@
 // The file-context writer: resets the work directory and writes the module's
 // .fc source, recording the types and paths the later steps read.
+#include "backuppath.h"
+#include "earlierpackage.h"
 #include "encodedfile.h"
 #include "lists.h"
 #include "makepp.h"
+#include "requestfields.h"
 #include "tepieces.h"
 #include "workdir.h"
 
@@ -17,13 +20,12 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+using generator::backupCounts;
 using generator::isRequireKind;
 using generator::labelText;
+using generator::withoutFinalSlash;
 
 namespace {
-
-// Where packages lie, old and new.
-const std::string kPackageDir = "/root/";
 
 // A setting the component lacks is a fault of the installation, not a
 // missing description key: it must not turn into the step's false result.
@@ -33,55 +35,6 @@ std::string setting(std::string (*read)()) {
     } catch (const ravk::KeyError &e) {
         throw std::runtime_error("setting " + e.key() + " is missing");
     }
-}
-
-// Characters of a UTF-8 text (not bytes).
-std::size_t characters(const std::string &text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-// Every present text of the list under `key` is a one-line path. A missing
-// key or an item of another kind is left to the writer, which meets it at
-// its own place.
-bool listIsOneLine(const ravk::Value &softdict, const char *key) {
-    const auto it = softdict.find(key);
-    if (it == softdict.end() || !it->is_array())
-        return true;
-    return std::all_of(it->begin(), it->end(), [](const ravk::Value &p) {
-        return !p.is_string() || workdir::isOneLine(p.get_ref<const std::string &>());
-    });
-}
-
-// The path without its final "/": a directory's name.
-std::string withoutFinalSlash(std::string path) {
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-// The role that the backup path also has: its file-context entry and that of
-// an executable or a software directory of the same path would give one
-// path two types, and one of them would be lost. Empty when it has none.
-std::string secondRoleOfBackup(const ravk::Value &softdict) {
-    const auto backup = softdict.find("protect_dir");
-    if (backup == softdict.end() || !backup->is_string() ||
-        characters(backup->get_ref<const std::string &>()) <= 4)
-        return {};
-    const std::string named = withoutFinalSlash(backup->get<std::string>());
-    const auto ticked = [&](const char *key) {
-        const auto it = softdict.find(key);
-        return it != softdict.end() && it->is_array() &&
-               std::any_of(it->begin(), it->end(), [&](const ravk::Value &p) {
-                   return p.is_string() && withoutFinalSlash(p.get<std::string>()) == named;
-               });
-    };
-    if (ticked("execprocess") || ticked("prkillprocess"))
-        return "an executable";
-    if (ticked("softdir_protect"))
-        return "a software directory";
-    return {};
 }
 
 // A work directory that a failed removal left in place: the removal's
@@ -138,21 +91,11 @@ std::string MakePP::refusal() const {
                         return "the type label \"" + labelText(value) +
                                "\" of a selection is no SELinux name";
 
-    const auto backup = softdict.find("protect_dir");
-    if (backup != softdict.end() && backup->is_string() &&
-        !workdir::isOneLine(backup->get_ref<const std::string &>()))
-        return "the backup path holds a line break or NUL";
-    const std::string role = secondRoleOfBackup(softdict);
-    if (!role.empty())
-        return "the backup path \"" + backup->get<std::string>() + "\" is also ticked as " + role;
-    for (const char *key : {"prkillprocess", "execprocess", "softdir_protect"})
-        if (!listIsOneLine(softdict, key))
-            return std::string("a path of ") + key + " holds a line break or NUL";
-    return {};
+    return generator::fieldRefusal(softdict);
 }
 
 std::string MakePP::packageFile() const {
-    return kPackageDir + secpname + ".secp";
+    return generator::packagePath(secpname);
 }
 
 bool MakePP::generateFc() {
@@ -160,7 +103,7 @@ bool MakePP::generateFc() {
         const std::string refused = refusal();
         if (refused.empty()) {
             const std::error_code removal = workdir::removeDirectory(policydir);
-            const std::string oldPackage = kPackageDir + sename + ".secp";
+            const std::string oldPackage = generator::packagePath(sename);
             std::error_code ec;
             if (fs::is_regular_file(oldPackage, ec))
                 fs::remove(oldPackage);
@@ -217,7 +160,7 @@ void MakePP::writeFcEntries(EncodedFile &fc) {
     // the type. Without the "/" it may also name a file, which keeps its
     // entry.
     const std::string &backup = ravk::text(ravk::at(softdict, "protect_dir"));
-    if (characters(backup) > 4) {
+    if (backupCounts(backup)) {
         const std::string dir = withoutFinalSlash(backup);
         entry(dir + "(/.*)?", selabel_private_t, "file1");
         entry(dir, selabel_private_t, "dir");

@@ -2,6 +2,7 @@
 // while its build runs.
 #include "generatorfixture.h"
 
+#include <earlierpackage.h>
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
@@ -196,10 +197,23 @@ TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
         SCOPED_TRACE(row.what);
         settings.set("JSONFILE", row.jsonfile);
         const pid_t child = startHeld(gentest::description(softA, nameA), settingsA);
+        // What stands under the held request's package name is that
+        // request's to replace: neither a withdrawal nor a refused
+        // request removes it.
+        const std::string package = generator::packagePath(row.secpname);
+        const bool shared = row.secpname == nameA;
+        if (shared) {
+            ravktest::writeFile(package, "being made");
+            EXPECT_EQ(generator::withdrawPackage(nameA), "");
+        }
         mark();
         const Value d = gentest::description(softB, row.secpname);
         const Value none = Value::array();
         const bool made = QorCompilePP(d, "Pellora", none).compile();
+        if (shared) {
+            EXPECT_EQ(ravktest::readFile(package), "being made");
+            fs::remove(package);
+        }
         if (!row.refusal.empty()) {
             EXPECT_FALSE(made);
             const auto r = records();

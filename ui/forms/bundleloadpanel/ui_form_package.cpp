@@ -13,6 +13,8 @@ void Ui_Form_Package::setupUi(QWidget *Form_Package) {
     lineEdit_path = new QLineEdit(Form_Package);
     lineEdit_path->setGeometry(QRect(88, 58, 231, 31));
     lineEdit_path->setObjectName(QString::fromUtf8("lineEdit_path"));
+    // Only the chooser writes the path: the field shows what the import reads.
+    lineEdit_path->setReadOnly(true);
 
     toolButton_choice = new QToolButton(Form_Package);
     toolButton_choice->setGeometry(QRect(58, 58, 31, 31));

@@ -1,5 +1,6 @@
 // Widget tree of the package import dialog: a caption, a "..." button that
-// asks the host to choose a file, the path field and the import button.
+// asks the host to choose a file, the path field (read-only: it shows the
+// chosen file) and the import button.
 // The host must offer a slot read(); setupUi throws std::logic_error when it
 // does not.
 #pragma once

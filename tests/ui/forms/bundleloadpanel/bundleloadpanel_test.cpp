@@ -47,6 +47,14 @@ private slots:
         }
     }
 
+    // Only the chooser writes the path field.
+    void pathFieldIsReadOnly() {
+        SlotHost window;
+        Ui_Form_Package form;
+        form.setupUi(&window);
+        QVERIFY(form.lineEdit_path->isReadOnly());
+    }
+
     // Enter in the path field starts nothing; focus runs field, "...",
     // import button.
     void enterInPathFieldStartsNothing() {
