@@ -129,9 +129,23 @@ def dpkg_unpack(path, work):
     return "read", listing
 
 
+def rpm_path(name, kind):
+    """The path rpm installs an entry at, as the file system resolves it
+    ("//" and "/./" inside are one "/"), or None when it cannot: a relative
+    path, "..", or a file or link named as a folder ("/usr/bin/",
+    "/usr/bin/."), which would land on the folder."""
+    segs = name.split("/")
+    if not name.startswith("/") or ".." in segs:
+        return None
+    if segs[-1] in ("", ".") and kind != 0o040000:
+        return None
+    return "/" + "/".join(s for s in segs if s not in ("", "."))
+
+
 def rpm_dump(path):
-    """rpm -qlp --dump; a path rpm cannot install (not canonical, a type it
-    cannot create) or listed twice as different kinds gives a refusal."""
+    """rpm -qlp --dump; a path rpm cannot install (rpm_path), a type it
+    cannot create, or a path listed twice as different kinds gives a
+    refusal."""
     rc, out, err = run(["rpm", "-qlp", "--dump", "--nosignature", "--nodigest", path])
     if rc != 0 or "error" in err:
         return "refused", err.strip().splitlines()[-1:] or ["exit %d" % rc]
@@ -144,14 +158,17 @@ def rpm_dump(path):
             return "refused", ["unparsed line: " + line]
         name, mode = fields[0], int(fields[4], 8)
         kind = mode & 0o170000
-        if canonical(name) != name or name == "/":
+        installed = rpm_path(name, kind)
+        if installed is None:
             return "refused", [f"not installable as named: {name!r}"]
+        if installed == "/":
+            continue
         if kind not in (0o040000, 0o100000, 0o120000, 0o020000, 0o060000, 0o010000, 0o140000):
             return "refused", [f"no file type rpm can create: {name} {mode:o}"]
         cls = ("x" if mode & 0o111 else "f") if kind == 0o100000 else "o"
-        if listing.get(name, cls) != cls:
-            return "refused", [f"listed twice as different kinds: {name}"]
-        listing[name] = cls
+        if listing.get(installed, cls) != cls:
+            return "refused", [f"listed twice as different kinds: {installed}"]
+        listing[installed] = cls
     return "read", listing
 
 
