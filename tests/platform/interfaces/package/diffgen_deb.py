@@ -298,14 +298,13 @@ def xz(raw, block=None):
     return subprocess.run(args, input=raw, check=True, capture_output=True).stdout
 
 
-def compress(rnd, raw):
-    kind = rnd.choice(["gz", "gz", "gz", "xz", "xz-multi", "zst", "none"])
+def compress(kind, rnd, raw):
     if kind == "gz":
         return kind, "data.tar.gz", gzip.compress(raw, compresslevel=1)
     if kind == "xz":
         return kind, "data.tar.xz", xz(raw)
     if kind == "xz-multi":
-        return kind, "data.tar.xz", xz(raw, block=rnd.choice(["16KiB", "40KiB"]))
+        return kind, "data.tar.xz", xz(raw, block=rnd.choice(["40KiB", "64KiB"]))
     if kind == "zst":
         return kind, "data.tar.zst", subprocess.run(["zstd", "-q", "-1", "-c"], input=raw,
                                                     check=True, capture_output=True).stdout
@@ -340,9 +339,11 @@ def generate(rnd):
         else:
             pkg.sound()
     raw = b"".join(pkg.raw)
-    if rnd.random() < 0.15:
-        # Enough data that a multi-block member is read in parallel.
+    comp = rnd.choice(["gz", "gz", "gz", "xz", "xz-multi", "zst", "none"])
+    if comp == "xz-multi" or rnd.random() < 0.1:
+        # Blocks of 32 KiB and more on average: a multi-block member is
+        # read in parallel.
         raw += header(b"./opt/p/filler", size=300000) + pad(rnd.randbytes(300000))
-    comp, member, data = compress(rnd, raw + bytes(1024))
+    comp, member, data = compress(comp, rnd, raw + bytes(1024))
     return ar([("debian-binary", b"2.0\n"), ("control.tar.gz", control()), (member, data)]), \
         pkg.feature, comp
