@@ -269,6 +269,8 @@ def main():
     with multiprocessing.Pool(a.jobs) as pool:
         for r in pool.imap_unordered(check, jobs, chunksize=4):
             results[(r["kind"], r["verdict"])] += 1
+            if r["feature"] == "sound":
+                results[(r["kind"], "sound (of all above)")] += 1
             if "contents_vs_installer" in r:
                 c_vs_i[f"{r['kind']}:{r['feature']}:{r['contents_vs_installer']}"] += 1
             if r["verdict"] == "agree":
