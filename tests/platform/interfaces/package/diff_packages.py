@@ -36,16 +36,24 @@ import diffgen_rpm  # noqa: E402
 TMP = "/dev/shm" if os.path.isdir("/dev/shm") else None
 
 
-def run(args):
-    p = subprocess.run(args, capture_output=True, timeout=60)
+def run(args, env=None):
+    p = subprocess.run(args, capture_output=True, timeout=60, env=env)
     return p.returncode, p.stdout.decode("utf-8", "backslashreplace"), \
         p.stderr.decode("utf-8", "backslashreplace")
 
 
 def ours(reader, kind, path):
-    rc, out, err = run([reader, kind, path])
+    """The reader's map, or its refusal with the reason it logged (into
+    the work folder, never the tool's own log)."""
+    work = os.path.dirname(path)
+    log = os.path.join(work, "reader.log")
+    with open(os.path.join(work, "settings.json"), "w") as f:
+        json.dump({"LOGFILE": log, "ENCODING": "utf-8"}, f)
+    env = dict(os.environ, VANTORIL_SETTINGS=os.path.join(work, "settings.json"))
+    rc, out, err = run([reader, kind, path], env)
     if rc != 0:
-        return "refused", err.strip().splitlines()[-1:] or ["exit %d" % rc]
+        why = open(log, errors="replace").read().strip() if os.path.exists(log) else err.strip()
+        return "refused", [why.splitlines()[-1].split(" not read: ")[-1] if why else f"exit {rc}"]
     m = json.loads(out)
     execs, plain = set(m["soft_exec_file"]), set(m["soft_noexec_file"])
     return "read", {p: "x" if p in execs else "f" if p in plain else "o" for p in m["soft_all_file"]}
