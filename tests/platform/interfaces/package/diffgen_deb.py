@@ -1,0 +1,349 @@
+"""The .deb side of the differential check: a package drawn from a grammar
+of tar header variants. Each package holds sound entries and at most one
+odd item, whose name (the feature) says what is odd about it, so that a
+disagreement is laid to one shape. A package without an odd item is
+sound: dpkg installs it, and the reader must read it."""
+import gzip
+import io
+import subprocess
+
+DIRS = ["usr/bin", "opt/p", "opt/p/sub"]
+BASE_DIRS = ["./", "./usr/", "./usr/bin/", "./opt/", "./opt/p/", "./opt/p/sub/"]
+# Sizes at the edges of 512-byte blocks, and a few others.
+SIZES = [0, 1, 100, 511, 512, 513, 1023, 1024, 1025, 2048, 5000]
+MODES = [0o644, 0o755, 0o600, 0o700, 0o711, 0o4755, 0o744, 0o640]
+GNU, USTAR, V7 = b"ustar  \0", b"ustar\x0000", b"\0" * 8
+# Typeflags dpkg unpacks; every other one is an unknown typeflag here.
+KNOWN = b"0123456\0"
+UNKNOWN = b"789ABCDEFGHIJMNOPQRSTUVWXYZabcdefhijklmnopqrstuvwyz"
+
+
+def header(name, kind=b"0", size=0, mode=0o644, link=b"", magic=GNU, prefix=b"", size_field=None):
+    h = bytearray(512)
+    h[0:len(name[:100])] = name[:100]
+    h[100:108] = b"%07o\0" % (mode & 0o7777777)
+    h[108:116] = h[116:124] = b"0000000\0"
+    h[124:136] = size_field if size_field is not None else b"%011o\0" % size
+    h[136:148] = b"14701233000\0"
+    h[156] = kind[0]
+    h[157:157 + len(link[:100])] = link[:100]
+    h[257:265] = magic
+    if magic != V7:
+        h[265:269] = h[297:301] = b"root"
+    h[345:345 + len(prefix[:155])] = prefix[:155]
+    h[148:156] = b" " * 8
+    h[148:156] = b"%06o\0 " % sum(h)
+    return bytes(h)
+
+
+def pad(data):
+    return data + bytes(-len(data) % 512)
+
+
+def extension(kind, body, name=b"././@LongLink"):
+    """A GNU long name ('L') or long link ('K') record, or a pax header ('x',
+    'g') whose body is already formed."""
+    return header(name, kind, len(body)) + pad(body)
+
+
+def pax(records):
+    out = b""
+    for key, value in records:
+        text = b" %s=%s\n" % (key, value)
+        n = len(text) + 1
+        while len(b"%d" % n) + len(text) != n:
+            n = len(b"%d" % n) + len(text)
+        out += b"%d" % n + text
+    return out
+
+
+class Package:
+    """The records of one data.tar, and what was drawn."""
+
+    def __init__(self, rnd):
+        self.rnd, self.raw, self.files, self.feature, self.counter = rnd, [], [], None, 0
+        self.raw += [header(d.encode(), b"5", mode=0o755) for d in BASE_DIRS]
+
+    def name(self, prefix="./"):
+        self.counter += 1
+        base = "".join(self.rnd.choice("abcdefghij") for _ in range(self.rnd.randint(1, 6)))
+        return f"{prefix}{self.rnd.choice(DIRS)}/{base}{self.counter}".encode()
+
+    def data(self, size=None):
+        size = self.rnd.choice(SIZES) if size is None else size
+        if size >= 512 and self.rnd.random() < 0.3:
+            # Data that is itself a tar header: it must be skipped, not read.
+            inner = header(b"./usr/bin/hidden", mode=0o755)
+            return (inner + bytes(size))[:size]
+        return self.rnd.randbytes(size)
+
+    def long_name(self):
+        """A name beyond the header's 100 bytes, each segment within what a
+        file system takes."""
+        return self.name() + b"-" + b"l" * self.rnd.randint(90, 200)
+
+    def file(self, name=None, mode=None, kind=b"0", data=None, magic=GNU, prefix=b"", long=False):
+        """A regular file, its name in a GNU long-name record when `long`."""
+        name = name or self.name()
+        if long:
+            self.raw.append(extension(b"L", name + b"\0"))
+        data = self.data() if data is None else data
+        mode = self.rnd.choice(MODES) if mode is None else mode
+        self.raw.append(header(name[:100], kind, len(data), mode, magic=magic, prefix=prefix) +
+                        pad(data))
+        self.files.append(name)
+        return name
+
+    def link(self, kind, target, name=None, mode=0o777, size=0):
+        name = name or self.name()
+        self.raw.append(header(name, kind, size, mode, link=target) + pad(self.rnd.randbytes(size)))
+        return name
+
+    def sound(self):
+        """One sound item: a file, folder, link or long-named entry."""
+        r = self.rnd
+        choice = r.randrange(7)
+        if choice <= 2:
+            self.file(name=self.name(r.choice(["./", ""])))
+        elif choice == 3:
+            self.raw.append(header(self.name() + b"/", b"5", mode=0o755))
+        elif choice == 4:
+            self.link(b"2", r.choice([b"../x", b"/etc/passwd", b"run"]))
+        elif choice == 5 and any(len(f) <= 100 for f in self.files):
+            target = r.choice([f for f in self.files if len(f) <= 100])
+            # the link's mode as its target's, as tar writes it
+            self.link(b"1", target, mode=int(self.raw_mode(target), 8))
+        else:
+            self.file(name=self.long_name(), long=True)
+
+    def raw_mode(self, name):
+        for rec in self.raw:
+            if rec[:len(name)] == name[:100] and rec[len(name[:100])] == 0:
+                return rec[100:107]
+        return b"0644"
+
+
+def odd_name(rnd, name):
+    forms = {
+        "name-trailing-slash": name + b"/",
+        "name-trailing-slashdot": name + b"/.",
+        "name-trailing-dotdot": name + b"/..",
+        "name-dotdot-inside": name.replace(b"/", b"/../", 1),
+        "name-dot-inside": name.replace(b"/", b"/./", 1),
+        "name-double-slash": name.replace(b"/", b"//", 1),
+        "name-absolute": b"/" + name.lstrip(b"./"),
+        "name-empty": b"",
+        "name-dot": b".",
+        "name-dotslash-dot": b"./.",
+        "name-base-dot": b"./usr/bin/.",
+        "name-dir-dotslash": b"./usr/bin/./",
+        "name-dotdot-only": b"..",
+    }
+    key = rnd.choice(sorted(forms))
+    return key, forms[key]
+
+
+def odd(pkg):
+    """One odd item; returns its feature name. What it writes is never a
+    later link's target."""
+    files = list(pkg.files)
+    feature = odd_item(pkg)
+    pkg.files = files
+    return feature
+
+
+def odd_item(pkg):
+    r = pkg.rnd
+    choice = r.randrange(14)
+    if choice == 0:
+        key, name = odd_name(r, pkg.name())
+        kind = r.choice([b"0", b"5"])
+        pkg.file(name=name, kind=kind, mode=0o755, data=b"" if kind == b"5" else None)
+        return f"{key}-{'file' if kind == b'0' else 'dir'}"
+    if choice == 1:
+        flag = bytes([r.choice(UNKNOWN)])
+        pkg.file(mode=0o755, kind=flag)
+        return "typeflag-unknown"
+    if choice == 2:
+        # The same path twice, in either kind order and spelling.
+        a, b = r.sample(["file644", "file755", "dir", "sym"], 2)
+        name = pkg.name()
+        second = r.choice([name, name.lstrip(b"./"), b"/" + name.lstrip(b"./")])
+        for kind, spelt in ((a, name), (b, second)):
+            if kind.startswith("file"):
+                pkg.file(name=spelt, mode=int(kind[4:], 8))
+            elif kind == "dir":
+                pkg.raw.append(header(spelt + b"/", b"5", mode=0o755))
+            else:
+                pkg.link(b"2", b"run", name=spelt)
+        return f"dup-{a}-then-{b}"
+    if choice == 3:
+        keys = [(b"path", b"./usr/bin/gevil"), (b"comment", b"x"), (b"mtime", b"5")]
+        pkg.raw.append(extension(b"g", pax([r.choice(keys)]), b"./GlobalHead"))
+        pkg.file(mode=0o755)
+        return "pax-global"
+    if choice == 4:
+        key = r.choice(["path", "path-odd", "size-differs", "linkpath-on-file", "path-on-dir",
+                        "path-empty", "path-trailing-slash"])
+        name = pkg.name()
+        records = {"path": [(b"path", pkg.name()), (b"mtime", b"1.5")],
+                   "path-odd": [(b"path", b"./usr/bin/.")],
+                   "size-differs": [(b"size", b"0")],
+                   "linkpath-on-file": [(b"linkpath", b"/bin/sh")],
+                   "path-on-dir": [(b"path", name + b"/")],
+                   "path-empty": [(b"path", b"")],
+                   "path-trailing-slash": [(b"path", name + b"/")]}[key]
+        pkg.raw.append(extension(b"x", pax(records), b"./PaxHeaders/x"))
+        pkg.file(name=name if key != "path-on-dir" else None, mode=0o755, magic=USTAR,
+                 data=pkg.data(r.choice([512, 1024])))
+        return f"pax-{key}"
+    if choice == 5:
+        short = [f for f in pkg.files if len(f) <= 100]
+        kind = r.choice([b"1", b"2"]) if short else b"2"
+        target = r.choice(short) if kind == b"1" else b"run"
+        form = r.choice(["ustar", "pax"])
+        if form == "pax":
+            pkg.raw.append(extension(b"x", pax([(b"linkpath", target)]), b"./PaxHeaders/x"))
+        size = r.choice([512, 1024])
+        name = pkg.name()
+        pkg.raw.append(header(name, kind, size, 0o755, link=target,
+                              magic=USTAR if form == "pax" else GNU) +
+                       pad(header(b"./usr/bin/hidden", mode=0o755) + bytes(size - 512)))
+        return f"{'hard' if kind == b'1' else 'sym'}link-with-data-{form}"
+    if choice == 6:
+        # A hard link whose mode differs from its target's.
+        target = pkg.file(mode=r.choice([0o644, 0o755]))
+        target_mode = int(pkg.raw_mode(target), 8)
+        pkg.link(b"1", target, mode=0o644 if target_mode & 0o111 else 0o755)
+        return "hardlink-mode-differs"
+    if choice == 7:
+        key = r.choice(["L-twice", "L-then-x", "L-on-link", "K-on-file", "L-empty",
+                        "L-no-nul", "L-odd-name", "L-at-end"])
+        long = pkg.long_name()
+        if key == "L-twice":
+            pkg.raw.append(extension(b"L", b"./usr/bin/first\0"))
+            pkg.raw.append(extension(b"L", long + b"\0"))
+        elif key == "L-then-x":
+            pkg.raw.append(extension(b"L", long + b"\0"))
+            pkg.raw.append(extension(b"x", pax([(b"path", b"./usr/bin/paxname")]),
+                                     b"./PaxHeaders/x"))
+        elif key == "L-on-link":
+            pkg.raw.append(extension(b"L", long + b"\0"))
+            pkg.raw.append(extension(b"K", b"/bin/sh\0"))
+            pkg.raw.append(header(long[:100], b"2", 0, 0o777, link=b"short"))
+            return key
+        elif key == "K-on-file":
+            pkg.raw.append(extension(b"K", b"/bin/sh\0"))
+        elif key == "L-empty":
+            pkg.raw.append(extension(b"L", b""))
+        elif key == "L-no-nul":
+            pkg.raw.append(extension(b"L", long))
+        elif key == "L-odd-name":
+            pkg.raw.append(extension(b"L", long + b"/.\0"))
+        else:
+            pkg.raw.append(extension(b"L", long + b"\0"))
+            return key
+        pkg.file(name=long, mode=0o755)
+        return key
+    if choice == 8:
+        key = r.choice(["ustar", "gnu", "ustar-slash-in-name", "ustar-dotslash-prefix"])
+        d = r.choice(DIRS).encode()
+        base = b"pf%d" % r.randrange(1000)
+        if key == "ustar":
+            pkg.file(name=base, prefix=b"./" + d, magic=USTAR, mode=0o755)
+        elif key == "gnu":
+            pkg.file(name=base, prefix=b"./" + d, magic=GNU, mode=0o755)
+        elif key == "ustar-slash-in-name":
+            pkg.file(name=b"/" + base, prefix=b"./" + d + b"/", magic=USTAR, mode=0o755)
+        else:
+            pkg.file(name=d + b"/" + base, prefix=b".", magic=USTAR, mode=0o755)
+        return f"prefix-{key}"
+    if choice == 9:
+        kind = r.choice([b"3", b"4", b"6", b"5"])
+        pkg.raw.append(header(pkg.name() + (b"/" if kind == b"5" else b""), kind, 512, 0o755) +
+                       pad(header(b"./usr/bin/hidden", mode=0o755)))
+        return f"type{kind.decode()}-with-data"
+    if choice == 10:
+        key = r.choice(["v7", "old-regular-nul", "contiguous-7"])
+        if key == "v7":
+            pkg.file(magic=V7, mode=0o755)
+        elif key == "old-regular-nul":
+            pkg.file(kind=b"\0", mode=0o755)
+        else:
+            pkg.file(kind=b"7", mode=0o755)
+        return key
+    if choice == 11:
+        pkg.file(name=b"./opt/q/missing-parent", mode=0o755)
+        return "missing-parent"
+    if choice == 12:
+        key = r.choice(["to-dir", "to-missing", "to-later", "to-self"])
+        target = {"to-dir": b"./usr/bin/", "to-missing": b"./usr/bin/nowhere",
+                  "to-later": b"./usr/bin/later", "to-self": None}[key]
+        name = pkg.name()
+        pkg.link(b"1", target or name, name=name, mode=0o755)
+        if key == "to-later":
+            pkg.file(name=b"./usr/bin/later", mode=0o644)
+        return f"hardlink-{key}"
+    key = r.choice(["base256-size", "size-nul-blanks", "size-spaces"])
+    data = pkg.data(r.choice([1, 512, 1000]))
+    field = {"base256-size": b"\x80" + bytes(7) + len(data).to_bytes(4, "big"),
+             "size-nul-blanks": b"\0" + b" " * 11 if not data else b"%011o " % len(data),
+             "size-spaces": b"%11o " % len(data)}[key]
+    pkg.raw.append(header(pkg.name(), b"0", 0, 0o755, size_field=field) + pad(data))
+    return f"sizefield-{key}"
+
+
+def xz(raw, block=None):
+    args = ["xz", "-1", "-T2", "-c"] + ([f"--block-size={block}"] if block else [])
+    return subprocess.run(args, input=raw, check=True, capture_output=True).stdout
+
+
+def compress(kind, rnd, raw):
+    if kind == "gz":
+        return kind, "data.tar.gz", gzip.compress(raw, compresslevel=1)
+    if kind == "xz":
+        return kind, "data.tar.xz", xz(raw)
+    if kind == "xz-multi":
+        return kind, "data.tar.xz", xz(raw, block=rnd.choice(["40KiB", "64KiB"]))
+    if kind == "zst":
+        return kind, "data.tar.zst", subprocess.run(["zstd", "-q", "-1", "-c"], input=raw,
+                                                    check=True, capture_output=True).stdout
+    return kind, "data.tar", raw
+
+
+def ar(members):
+    out = [b"!<arch>\n"]
+    for name, data in members:
+        out += [b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name.encode(), 0, 0, 0, b"100644", len(data)),
+                data, b"\n" if len(data) % 2 else b""]
+    return b"".join(out)
+
+
+CONTROL = (b"Package: difftest\nVersion: 1.0-1\nArchitecture: all\n"
+           b"Maintainer: Diff <diff@example.org>\nDescription: generated\n")
+
+
+def control():
+    return gzip.compress(header(b"./", b"5", mode=0o755) + header(b"./control", size=len(CONTROL)) +
+                         pad(CONTROL) + bytes(1024))
+
+
+def generate(rnd):
+    """(bytes of a .deb, feature or None, compression)."""
+    pkg = Package(rnd)
+    items = rnd.randint(1, 5)
+    odd_at = rnd.randrange(items + 1) if rnd.random() < 0.8 else -1
+    for i in range(items + 1):
+        if i == odd_at:
+            pkg.feature = odd(pkg)
+        else:
+            pkg.sound()
+    raw = b"".join(pkg.raw)
+    comp = rnd.choice(["gz", "gz", "gz", "xz", "xz-multi", "zst", "none"])
+    if comp == "xz-multi" or rnd.random() < 0.1:
+        # Blocks of 32 KiB and more on average: a multi-block member is
+        # read in parallel.
+        raw += header(b"./opt/p/filler", size=300000) + pad(rnd.randbytes(300000))
+    comp, member, data = compress(comp, rnd, raw + bytes(1024))
+    return ar([("debian-binary", b"2.0\n"), ("control.tar.gz", control()), (member, data)]), \
+        pkg.feature, comp
