@@ -463,6 +463,11 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
           {RPMTAG_FILEUSERNAME, strings, 0},
           {RPMTAG_FILESIZES, int32, 2}},
          ""},
+        // directory names without base names: rpm drops the old-form paths
+        // beside them on reading
+        {"old-form-beside-dir-names",
+         {noBaseNames, noDirIndexes, {RPMTAG_OLDFILENAMES, strings, 3}},
+         ""},
     };
     ravktest::ScratchDir dir;
     for (const Case &c : cases) {
@@ -686,6 +691,19 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", header("size-256.deb", kTool, {{124, "\x81\0\0\0\0\0\0\0\0\0\0\x0a"s}}),
          "gives size '\\x81\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x0a', which is "
          "neither"},
+        // a NUL then blanks is no number to GNU tar; one below the least
+        // negative base-256 number of the field
+        {"deb", header("gid-nul-blanks.deb", kTool, {{116, "\0       "s}}),
+         "gives gid '\\x00       ', which is neither"},
+        {"deb",
+         header("mtime-256-below.deb", kTool,
+                {{136, "\xff\xff\xff\xff\x7f" + std::string(7, '\xff')}}),
+         "', a base-256 number outside -9223372036854775808 to 9223372036854775807"},
+        {"deb",
+         header("devmajor-256-below.deb", kDir,
+                {{156, "3"}, {329, "\xff\xff\xff\xff\x7f\xff\xff\xff"}}),
+         "gives devmajor '\\xff\\xff\\xff\\xff\\x7f\\xff\\xff\\xff', a base-256 number outside "
+         "-2147483648 to 2147483647"},
         // where GNU tar reads data after a symbolic link and libarchive
         // the next header, and the old GNU sparse files, whose map
         // libarchive reads in every GNU header and by rules of its own
@@ -735,7 +753,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
 
 // The header numbers in every form tar writers give them read as the
 // numbers they are: leading blanks, no terminator, a blank before the NUL,
-// base-256, a field of NULs, negative base-256 times and device numbers.
+// base-256, a field of NULs, negative base-256 times (down to the least)
+// and device numbers.
 TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
     const auto whole = ravk_get_software_list("deb", fixture("acme-guard-none.deb"));
     ASSERT_TRUE(whole);
@@ -750,6 +769,7 @@ TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
         {{116, "   \0\0\0\0\0"s}},
         {{116, "\x80\0\0\0\xff\xff\xff\xff"s}},
         {{136, std::string(12, '\xff')}},
+        {{136, "\xff\xff\xff\xff\x80" + std::string(7, '\0')}},
     };
     for (const auto &changes : forms) {
         SCOPED_TRACE(interfaces::detail::quote(changes.front().second));
@@ -958,6 +978,31 @@ TEST(PackageReader, TheReasonIsLoggedOnlyIntoARegularFile) {
             ++entries;
         EXPECT_EQ(entries, plant.targetExists ? 3u : 2u); // the plant, its target, the settings
     }
+}
+
+// A record that cannot be appended (the log may grow no further) is
+// reported on standard error with its cause and text; the log keeps what
+// it held.
+TEST(PackageReader, ARecordThatCannotBeWrittenIsReported) {
+    ravktest::ScratchDir dir;
+    const fs::path log = dir.path() / "vantoril.log";
+    const std::string held(64 * 1024, 'x'); // more than the child writes on stderr
+    ravktest::writeFile(log, held);
+    Value values = kSettings.values();
+    values["LOGFILE"] = log.string();
+    const fs::path settings = dir.path() / "settings.json";
+    ravktest::writeFile(settings, values.dump());
+    EXPECT_EXIT(
+        {
+            setenv("VANTORIL_SETTINGS", settings.c_str(), 1);
+            ravktest::limitFileSize(held.size());
+            const bool refused = !ravk_get_software_list("deb", fixture("hostile-path-dotdot.deb"));
+            std::_Exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "interfaces: an ERROR record is not logged \\(cannot write log file " + log.string() +
+            ": File too large\\): package '.*' not read: ");
+    EXPECT_EQ(ravktest::readFile(log), held);
 }
 
 // A proper prefix of a package is a truncated package: refused, never a
