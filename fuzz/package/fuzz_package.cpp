@@ -1,11 +1,13 @@
 // Feeds each input to both package readers, as a .deb and as an .rpm, and
-// checks every map they return against what the rest of the tool relies on.
-// The readers take a path, so the input lives in an anonymous memory file.
+// checks every map they return against what the rest of the tool relies on,
+// and that every refusal is logged. The readers take a path, so the input
+// lives in an anonymous memory file.
 #include <interfaces.h>
 #include <ravk/values.h>
 #include <settings.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,10 +19,19 @@
 #include <string>
 #include <unordered_set>
 
-// Every refused input writes its reason to LOGFILE: the fuzzer's settings
-// send the log to /dev/null (every name must be present, so all get it).
+// Every refused input appends its reason to LOGFILE, which the guarded log
+// open takes only as a regular file: the log is a file in the fuzzer's own
+// folder, emptied whenever it passes kLogCap. Every other setting must be
+// present too, and names /dev/null.
 namespace {
-char settingsFile[] = "/tmp/fuzz-package-settings-XXXXXX";
+char folder[] = "/tmp/fuzz-package-XXXXXX";
+std::string settingsFile, logFile;
+constexpr off_t kLogCap = 1 << 20;
+
+off_t logBytes() {
+    struct stat st {};
+    return ::stat(logFile.c_str(), &st) == 0 ? st.st_size : 0;
+}
 
 void require(bool holds, const char *what, const std::string &value = {}) {
     if (holds)
@@ -145,16 +156,21 @@ void checkMap(const ravk::Value &map) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const int fd = mkstemp(settingsFile);
-    if (fd < 0)
+    if (!mkdtemp(folder))
         return 0;
-    close(fd);
-    std::atexit([] { unlink(settingsFile); });
+    settingsFile = std::string(folder) + "/settings.json";
+    logFile = std::string(folder) + "/vantoril.log";
+    std::atexit([] {
+        unlink(logFile.c_str());
+        unlink(settingsFile.c_str());
+        rmdir(folder);
+    });
     ravk::Value values = ravk::Value::object();
     for (const std::string &name : settings::names())
         values[name] = "/dev/null";
+    values["LOGFILE"] = logFile;
     std::ofstream(settingsFile) << values.dump();
-    setenv(settings::kSettingsEnv, settingsFile, 1);
+    setenv(settings::kSettingsEnv, settingsFile.c_str(), 1);
     return 0;
 }
 
@@ -164,10 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     if (write(fd, data, size) == static_cast<ssize_t>(size)) {
         const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        for (const char *kind : {"deb", "rpm"})
+        for (const char *kind : {"deb", "rpm"}) {
+            const off_t logged = logBytes();
             if (const auto map = interfaces::ravk_get_software_list(kind, path))
                 checkMap(*map);
+            else
+                require(logBytes() > logged, "a refusal is not logged", kind);
+        }
     }
     close(fd);
+    if (logBytes() > kLogCap)
+        require(truncate(logFile.c_str(), 0) == 0, "the log cannot be emptied", logFile);
     return 0;
 }

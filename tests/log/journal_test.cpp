@@ -103,6 +103,18 @@ void logFileThatIsADirectoryFailsEveryCall() {
     std::_Exit(0);
 }
 
+// A record that cannot be appended (the file may grow no further) is
+// reported on standard error with the cause; the log keeps what it held.
+void recordThatCannotBeWrittenIsReported() {
+    ravktest::TempSettings s;
+    const std::string held(64 * 1024, 'x');
+    ravktest::writeFile(s["LOGFILE"], held);
+    ravktest::limitFileSize(held.size());
+    journal::errorlog("lost record");
+    REQUIRE(ravktest::readFile(s["LOGFILE"]) == held);
+    std::_Exit(0);
+}
+
 // Six processes writing records far longer than a pipe or stdio buffer at
 // once: every record stands whole on its own line.
 void concurrentLargeRecordsStayWhole() {
@@ -149,6 +161,11 @@ TEST(Journal, LoggersWriteInCallOrderAndTextsStayUnchanged) {
 TEST(Journal, RemovedFileIsRecreatedButOpenStreamKeepsWriting) {
     EXPECT_EXIT(removedFileIsRecreatedButOpenStreamKeepsWriting(), ::testing::ExitedWithCode(0),
                 "");
+}
+
+TEST(Journal, RecordThatCannotBeWrittenIsReported) {
+    EXPECT_EXIT(recordThatCannotBeWrittenIsReported(), ::testing::ExitedWithCode(0),
+                "journal: cannot write a ERROR record: File too large");
 }
 
 TEST(Journal, LogFileThatIsADirectoryFailsEveryCall) {

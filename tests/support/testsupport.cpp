@@ -1,9 +1,11 @@
 #include "testsupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -79,6 +81,13 @@ void writeFile(const fs::path &path, const std::string &content) {
     out << content;
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+void limitFileSize(std::size_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("cannot limit the file size");
 }
 
 } // namespace ravktest

@@ -52,4 +52,9 @@ std::string readFile(const std::filesystem::path &path);
 // Writes `content` to `path`, replacing it.
 void writeFile(const std::filesystem::path &path, const std::string &content);
 
+// Lets no file of this process grow beyond `bytes`: a write past that fails
+// with "File too large" instead of ending the process. For a child process
+// (a death test) only: the limit cannot be raised again.
+void limitFileSize(std::size_t bytes);
+
 } // namespace ravktest

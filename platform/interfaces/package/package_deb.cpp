@@ -201,14 +201,19 @@ std::optional<Compression> memberCompression(std::string_view name, std::string_
 // layout suits that, otherwise in one sequential pass.
 void readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
                     Compression compression, DebDataReading how, PackageMapBuilder &builder) {
+    ParallelXz parallel = ParallelXz::Unsuited;
     if (compression == Compression::Xz && how != DebDataReading::Sequential) {
         const auto offset = memberDataOffset(fd, archive_read_header_position(ar), name, size);
-        if (offset && readXzTarInParallel(fd, *offset, static_cast<std::uint64_t>(size), builder))
+        if (offset)
+            parallel = readXzTarInParallel(fd, *offset, static_cast<std::uint64_t>(size), builder);
+        if (parallel == ParallelXz::Read)
             return;
         builder = PackageMapBuilder();
     }
     if (how == DebDataReading::ParallelOnly)
-        throw PackageRefused("the parallel reading did not succeed");
+        throw PackageRefused(parallel == ParallelXz::OutOfMemory
+                                 ? "the parallel reading ran out of memory"
+                                 : "the member does not suit the parallel reading");
     NestedTar tar(ar, compression, size);
     tar.readEntries(builder);
     tar.finish();

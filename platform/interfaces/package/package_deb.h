@@ -10,7 +10,8 @@ namespace interfaces::detail {
 // How the data member is read. Fastest: a data.tar.xz of several xz
 // blocks in parallel (package_xzparallel.h), anything else sequentially.
 // Sequential: always in one pass. ParallelOnly: refused where the parallel
-// reading does not succeed; it lets both readings be compared.
+// reading does not succeed, saying whether memory ran out; it lets both
+// readings be compared.
 enum class DebDataReading { Fastest, Sequential, ParallelOnly };
 
 // The package map of the .deb at `path`; throws PackageRefused with the

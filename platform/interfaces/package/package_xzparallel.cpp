@@ -120,22 +120,22 @@ std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offse
 
 } // namespace
 
-bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
-                         PackageMapBuilder &builder) {
+ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
+                               PackageMapBuilder &builder) {
     const std::optional<XzLayout> layout = readXzLayout(fd, offset, size);
     if (!layout)
-        return false;
+        return ParallelXz::Unsuited;
     if (layout->uncompressedSize > maxInflatedBytes(size))
         throw PackageRefused(inflatedTooFar());
     if (layout->blocks.size() < 2 ||
         layout->uncompressedSize / layout->blocks.size() < kMinBlockBytes)
-        return false;
+        return ParallelXz::Unsuited;
     const unsigned threads = threadCount(*layout);
     if (threads < 2)
-        return false;
+        return ParallelXz::Unsuited;
     auto outputs = decodeBlocks(fd, offset, *layout, threads);
     if (!outputs)
-        return false;
+        return ParallelXz::OutOfMemory;
     BlockTarStream stream(fd, offset, *layout, std::move(*outputs));
     // The reader calls back into the stream until it is freed: it goes first.
     std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
@@ -157,7 +157,7 @@ bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     if (layout->uncompressedSize - static_cast<std::uint64_t>(archive_filter_bytes(tar.get(), 0)) >
         kMaxTarTail)
         throw PackageRefused(tarTailTooLong());
-    return true;
+    return ParallelXz::Read;
 }
 
 } // namespace interfaces::detail

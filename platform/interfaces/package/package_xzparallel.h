@@ -16,15 +16,19 @@
 
 namespace interfaces::detail {
 
+// What the parallel reading came to: Unsuited is told before any block is
+// decoded, where the layout does not suit it (one block, or blocks too
+// small); OutOfMemory where a decoder or thread was refused memory, which
+// the machine's free memory decides, not the member.
+enum class ParallelXz { Read, Unsuited, OutOfMemory };
+
 // Feeds the entries of the xz member of `size` bytes at `offset` in `fd` to
-// `builder`; true when they were all read and the whole member is sound.
+// `builder`; Read when they were all read and the whole member is sound.
 // Throws PackageRefused where the member is unsound, with the cause the
-// sequential reading gives. False, given before any block is decoded
-// where the layout does not suit a parallel reading (one block, or blocks
-// too small), or when memory runs out, leaves `builder` in an
-// unknown state and says nothing about the member: only the sequential
+// sequential reading gives. Otherwise `builder` is left in an unknown
+// state, and nothing is said about the member: only the sequential
 // reading can judge it.
-bool readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
-                         PackageMapBuilder &builder);
+ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
+                               PackageMapBuilder &builder);
 
 } // namespace interfaces::detail

@@ -75,27 +75,39 @@ void countHeaders(std::string_view bytes, std::size_t &counted, const std::strin
     }
 }
 
+// An open descriptor, closed with its owner, also when the owner's
+// constructor throws after the open.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 class WorkbookFile {
 public:
     // Opens the workbook file, which must be a regular file; O_NONBLOCK keeps
     // open() itself from waiting on a FIFO.
-    WorkbookFile(const std::string &path, const std::string &label) : label_(label) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    WorkbookFile(const std::string &path, const std::string &label)
+        : label_(label), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
         struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        if (fd_.get() < 0 || ::fstat(fd_.get(), &st) != 0)
             fail(std::strerror(errno));
         if (!S_ISREG(st.st_mode))
             fail("not a regular file");
         bytes_ = static_cast<std::size_t>(st.st_size);
     }
-    ~WorkbookFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WorkbookFile(const WorkbookFile &) = delete;
-    WorkbookFile &operator=(const WorkbookFile &) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     std::size_t bytes() const { return bytes_; }
 
     // Reads the file once, counting its entries, and goes back to its start.
@@ -109,7 +121,7 @@ public:
         std::size_t kept = 0;
         std::size_t counted = 0;
         for (;;) {
-            const ssize_t n = ::read(fd_, buf.data() + kept, kBlock);
+            const ssize_t n = ::read(fd_.get(), buf.data() + kept, kBlock);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -121,7 +133,7 @@ public:
             kept = std::min(have, kKept);
             std::memmove(buf.data(), buf.data() + have - kept, kept);
         }
-        if (::lseek(fd_, 0, SEEK_SET) != 0)
+        if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
             fail(std::strerror(errno));
     }
 
@@ -131,7 +143,7 @@ private:
     }
 
     const std::string &label_;
-    int fd_ = -1;
+    Descriptor fd_;
     std::size_t bytes_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // Each cap of xlsx::Limits holds at its figure: a workbook at exactly the
-// figure reads, one byte (or item) more is refused with the cap's reason.
+// figure reads, one byte (or item) more is refused with the cap's reason,
+// from its file and from memory alike.
 #include "workbookfixture.h"
 #include "xlsxreader.h"
 
@@ -123,11 +124,16 @@ TEST(XlsxCaps, ReadAtTheFigureRefusedOneBeyond) {
         EXPECT_NO_THROW(xlsx::Workbook(at.string()).sheet("S"));
         const auto past = dir.path() / "past.xlsx";
         makeWorkbook(c.onePast, past);
-        try {
-            xlsx::Workbook(past.string()).sheet("S");
-            ADD_FAILURE() << "no error";
-        } catch (const xlsx::Error &e) {
-            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        const std::string bytes = ravktest::readFile(past);
+        for (const bool inMemory : {false, true}) {
+            SCOPED_TRACE(inMemory ? "in memory" : "from the file");
+            try {
+                (inMemory ? xlsx::Workbook::fromBuffer(bytes) : xlsx::Workbook(past.string()))
+                    .sheet("S");
+                ADD_FAILURE() << "no error";
+            } catch (const xlsx::Error &e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            }
         }
     }
 }

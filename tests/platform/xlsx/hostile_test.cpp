@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <testsupport.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 using ravk::Value;
 using xlsxtest::attributes;
 using xlsxtest::makeWorkbook;
@@ -281,6 +285,34 @@ TEST(XlsxHostile, EscapedSurrogatePairIsOneCharacter) {
 
 TEST(XlsxHostile, MissingFileFails) {
     EXPECT_THROW(xlsx::Workbook("/nonexistent/book.xlsx"), xlsx::Error);
+}
+
+// A folder or a FIFO (which no writer opens: never waited on) is refused
+// as no regular file, and the descriptor opened to tell is closed again.
+TEST(XlsxHostile, NoRegularFileIsRefusedAndClosed) {
+    ravktest::ScratchDir dir;
+    const auto fifo = dir.path() / "book.xlsx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto openDescriptors = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto &fd : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    for (const std::string &path : {dir.str(), fifo.string()}) {
+        SCOPED_TRACE(path);
+        const std::size_t before = openDescriptors();
+        for (int i = 0; i < 100; ++i) {
+            try {
+                xlsx::Workbook book(path);
+                ADD_FAILURE() << "no error";
+            } catch (const xlsx::Error &e) {
+                EXPECT_EQ(std::string(e.what()),
+                          path + ": cannot read the workbook: not a regular file");
+            }
+        }
+        EXPECT_EQ(openDescriptors(), before);
+    }
 }
 
 } // namespace

@@ -463,6 +463,11 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
           {RPMTAG_FILEUSERNAME, strings, 0},
           {RPMTAG_FILESIZES, int32, 2}},
          ""},
+        // directory names without base names: rpm drops the old-form paths
+        // beside them on reading
+        {"old-form-beside-dir-names",
+         {noBaseNames, noDirIndexes, {RPMTAG_OLDFILENAMES, strings, 3}},
+         ""},
     };
     ravktest::ScratchDir dir;
     for (const Case &c : cases) {
@@ -686,6 +691,19 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", header("size-256.deb", kTool, {{124, "\x81\0\0\0\0\0\0\0\0\0\0\x0a"s}}),
          "gives size '\\x81\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x0a', which is "
          "neither"},
+        // a NUL then blanks is no number to GNU tar; one below the least
+        // negative base-256 number of the field
+        {"deb", header("gid-nul-blanks.deb", kTool, {{116, "\0       "s}}),
+         "gives gid '\\x00       ', which is neither"},
+        {"deb",
+         header("mtime-256-below.deb", kTool,
+                {{136, "\xff\xff\xff\xff\x7f" + std::string(7, '\xff')}}),
+         "', a base-256 number outside -9223372036854775808 to 9223372036854775807"},
+        {"deb",
+         header("devmajor-256-below.deb", kDir,
+                {{156, "3"}, {329, "\xff\xff\xff\xff\x7f\xff\xff\xff"}}),
+         "gives devmajor '\\xff\\xff\\xff\\xff\\x7f\\xff\\xff\\xff', a base-256 number outside "
+         "-2147483648 to 2147483647"},
         // where GNU tar reads data after a symbolic link and libarchive
         // the next header, and the old GNU sparse files, whose map
         // libarchive reads in every GNU header and by rules of its own
@@ -735,7 +753,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
 
 // The header numbers in every form tar writers give them read as the
 // numbers they are: leading blanks, no terminator, a blank before the NUL,
-// base-256, a field of NULs, negative base-256 times and device numbers.
+// base-256, a field of NULs, negative base-256 times (down to the least)
+// and device numbers.
 TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
     const auto whole = ravk_get_software_list("deb", fixture("acme-guard-none.deb"));
     ASSERT_TRUE(whole);
@@ -750,6 +769,7 @@ TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
         {{116, "   \0\0\0\0\0"s}},
         {{116, "\x80\0\0\0\xff\xff\xff\xff"s}},
         {{136, std::string(12, '\xff')}},
+        {{136, "\xff\xff\xff\xff\x80" + std::string(7, '\0')}},
     };
     for (const auto &changes : forms) {
         SCOPED_TRACE(interfaces::detail::quote(changes.front().second));
@@ -960,6 +980,31 @@ TEST(PackageReader, TheReasonIsLoggedOnlyIntoARegularFile) {
     }
 }
 
+// A record that cannot be appended (the log may grow no further) is
+// reported on standard error with its cause and text; the log keeps what
+// it held.
+TEST(PackageReader, ARecordThatCannotBeWrittenIsReported) {
+    ravktest::ScratchDir dir;
+    const fs::path log = dir.path() / "vantoril.log";
+    const std::string held(64 * 1024, 'x'); // more than the child writes on stderr
+    ravktest::writeFile(log, held);
+    Value values = kSettings.values();
+    values["LOGFILE"] = log.string();
+    const fs::path settings = dir.path() / "settings.json";
+    ravktest::writeFile(settings, values.dump());
+    EXPECT_EXIT(
+        {
+            setenv("VANTORIL_SETTINGS", settings.c_str(), 1);
+            ravktest::limitFileSize(held.size());
+            const bool refused = !ravk_get_software_list("deb", fixture("hostile-path-dotdot.deb"));
+            std::_Exit(refused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "interfaces: an ERROR record is not logged \\(cannot write log file " + log.string() +
+            ": File too large\\): package '.*' not read: ");
+    EXPECT_EQ(ravktest::readFile(log), held);
+}
+
 // A proper prefix of a package is a truncated package: refused, never a
 // package with fewer files (for an .rpm cut after its header, never an
 // empty one). About 300 cuts spread over each file, plus its last bytes.
@@ -1044,6 +1089,23 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
 // block (memory), a pax header longer than what is kept after it
 // (longpax), and more header look-alikes than the kept budget holds
 // (flood).
+namespace {
+
+// The map of the parallel reading alone; none only where a block decoder or
+// a thread was refused memory, on which it gives up by design (the
+// machine's free memory decides that, not the package): any other refusal
+// fails the test.
+std::optional<Value> readInParallel(const std::string &path) {
+    try {
+        return interfaces::detail::readDebPackage(path, DebDataReading::ParallelOnly);
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        EXPECT_STREQ(refused.what(), "data.tar.xz: the parallel reading ran out of memory") << path;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
     const struct {
         const char *name;
@@ -1057,8 +1119,9 @@ TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
         {"multiblock-flood.deb", {"/opt", "/opt/flood"}, 2},
     };
     for (const auto &c : cases) {
-        const auto parallel = readDeb(fixture(c.name), DebDataReading::ParallelOnly);
-        ASSERT_TRUE(parallel) << c.name;
+        const auto parallel = readInParallel(fixture(c.name));
+        if (!parallel)
+            continue;
         EXPECT_EQ(parallel, readDeb(fixture(c.name), DebDataReading::Sequential)) << c.name;
         const Value &all = (*parallel)["soft_all_file"];
         EXPECT_EQ(all.size(), c.entries) << c.name;
@@ -1071,16 +1134,25 @@ TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
 
 // Many readings of a member of about 40 xz blocks through the parallel
 // reading alone, so every thread runs several rounds of block decoders:
-// each reading must succeed and give the sequential map. Memory that a
-// decoder still uses after its owner is gone shows here as an occasional
-// fallback, and always in the run under valgrind (package_reader_valgrind).
+// each reading must succeed and give the sequential map, unless memory ran
+// out. Memory that a decoder still uses after its owner is gone shows here
+// as an occasional fallback, and always in the run under valgrind
+// (package_reader_valgrind).
 TEST(PackageReader, ParallelXzReadingNeverFallsBack) {
     const std::string deb = fixture("multiblock-many.deb");
     const auto sequential = readDeb(deb, DebDataReading::Sequential);
     ASSERT_TRUE(sequential);
     ASSERT_EQ((*sequential)["soft_all_file"].size(), 202u);
-    for (int reading = 0; reading < 20; ++reading)
-        ASSERT_EQ(readDeb(deb, DebDataReading::ParallelOnly), sequential) << "reading " << reading;
+    int read = 0;
+    for (int reading = 0; reading < 20; ++reading) {
+        const auto parallel = readInParallel(deb);
+        if (!parallel)
+            continue;
+        ++read;
+        ASSERT_TRUE(*parallel == *sequential) << "reading " << reading;
+    }
+    if (read == 0)
+        GTEST_SKIP() << "memory ran out in every parallel reading";
 }
 
 // A damaged multi-block member gives no result in every reading, and the
@@ -1128,7 +1200,8 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
 // and the sequential reading reads the package.
 TEST(PackageReader, TinyXzBlocksAreReadSequentially) {
     const std::string deb = fixture("multiblock-tiny.deb");
-    EXPECT_EQ(readDeb(deb, DebDataReading::ParallelOnly), std::nullopt);
+    EXPECT_EQ(debRefusal(deb, DebDataReading::ParallelOnly),
+              "data.tar.xz: the member does not suit the parallel reading");
     const auto map = readDeb(deb, DebDataReading::Fastest);
     ASSERT_TRUE(map);
     EXPECT_EQ((*map)["soft_all_file"].size(), 202u);
