@@ -366,7 +366,8 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
     const fs::path platform = dir.path() / "file_contexts";
     ravktest::writeFile(platform, "/usr/bin(/.*)?\tsystem_u:object_r:bin_t:s0\n"
                                   "/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
-                                  "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
+                                  "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n"
+                                  "/usr/bin/tree\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
     ravktest::writeFile(dir.path() / "module.cil",
                         "(type ravk_acme_exec_t)\n"
                         "(roletype object_r ravk_acme_exec_t)\n"
@@ -392,6 +393,11 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
          "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"
          "ravk_acme: /usr/bin/y would be ravk_other_exec_t, which the module does not "
          "declare\n"},
+        // A folder is judged as a folder, whatever its line's kind: the
+        // platform's "--" line names a file of that name only.
+        {"/usr/bin/tree/.*\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
+         "/usr/bin/tree\t-d\tsystem_u:object_r:ravk_acme_exec_t:s0",
+         0, ""},
         {"/usr/bin/a(b)?\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
          "ravk_acme: /usr/bin/a(b)? is not one absolute path\n"},
         {"/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0", 1,
