@@ -15,14 +15,14 @@
 // /usr/bin/sudo is sudo_exec_t on the platform") and the status is 1. So is
 // each path given a type the module does not declare ("<module>:
 // /opt/acme/x would be init_exec_t, which the module does not declare"). A
-// line that is not one literal path, or a folder followed by "/.*", is
-// refused too: the generated modules write no other form. Status 2 when a
-// file cannot be read.
+// line that is not one literal path, or a folder followed by "/.*", as
+// fcexpression.h reads it, is refused too: the generated modules write no
+// other form. Status 2 when a file cannot be read.
+#include "fcexpression.h"
 #include "platformlabels.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -33,6 +33,8 @@
 #include <vector>
 
 namespace {
+
+using fcexpression::shown;
 
 struct Line {
     std::string expression;
@@ -77,69 +79,6 @@ std::optional<std::vector<Line>> readLines(std::istream &in, std::string &bad) {
         lines.push_back(line);
     }
     return lines;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The path that a literal expression matches, with `folder` set when the
-// expression is a folder's path followed by "/.*" (what lies below it);
-// nothing when the expression matches more than one path otherwise.
-std::optional<std::string> literalPath(const std::string &expression, bool &folder) {
-    static const std::string meta = ".+*?()[]{}|^$\\";
-    folder = false;
-    std::string body = expression;
-    if (body.size() >= 3 && body.compare(body.size() - 3, 3, "/.*") == 0) {
-        folder = true;
-        body.resize(body.size() - 3);
-    }
-    std::string path;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c != '\\') {
-            if (meta.find(c) != std::string::npos)
-                return std::nullopt;
-            path += c;
-            continue;
-        }
-        if (i + 1 >= body.size())
-            return std::nullopt;
-        const char next = body[++i];
-        if (next == 'x' && i + 2 < body.size() && hexDigit(body[i + 1]) >= 0 &&
-            hexDigit(body[i + 2]) >= 0) {
-            path += static_cast<char>(hexDigit(body[i + 1]) * 16 + hexDigit(body[i + 2]));
-            i += 2;
-        } else if (meta.find(next) != std::string::npos) {
-            path += next;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (folder && path.empty())
-        path = "/";
-    return path;
-}
-
-// `path` printable on one line: control bytes as \xNN.
-std::string shown(const std::string &path) {
-    std::string out;
-    for (unsigned char c : path) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 // The types that the built module declares: a top-level "(type X)" line
@@ -197,25 +136,25 @@ int main(int argc, char **argv) {
     int status = 0;
     std::set<std::string> named, given; // a folder's two lines name it once
     for (const Line &line : *lines) {
-        bool below = false;
-        const auto path = literalPath(line.expression, below);
-        if (!path || path->front() != '/') {
+        const auto literal = fcexpression::literalPath(line.expression);
+        if (!literal || literal->path.front() != '/') {
             std::cout << module << ": " << shown(line.expression) << " is not one absolute path\n";
             status = 1;
             continue;
         }
+        const std::string &path = literal->path;
         // A module hands out only its own types: a platform type on a path
         // of its own (init_exec_t on the product's binary) would give the
         // product another domain's rights.
-        if (own.count(line.type) == 0 && given.insert(*path + " " + line.type).second) {
-            std::cout << module << ": " << shown(*path) << " would be " << line.type
+        if (own.count(line.type) == 0 && given.insert(path + " " + line.type).second) {
+            std::cout << module << ": " << shown(path) << " would be " << line.type
                       << ", which the module does not declare\n";
             status = 1;
         }
         // What lies below a folder is judged by the folder itself.
-        if (const auto type = labels->takenBy(*path, below ? S_IFDIR : line.mode, own)) {
-            if (named.insert(*path).second)
-                std::cout << module << ": " << shown(*path) << " is " << *type
+        if (const auto type = labels->takenBy(path, literal->folder ? S_IFDIR : line.mode, own)) {
+            if (named.insert(path).second)
+                std::cout << module << ": " << shown(path) << " is " << *type
                           << " on the platform\n";
             status = 1;
         }

@@ -67,12 +67,31 @@ else
 	@# types the module declares (its CIL form tells them), may become
 	@# the product's; what it already gave to the system or other
 	@# software may not.
+	@# A module that does not link still has its paths checked, so that
+	@# one refusal names every cause; when the check cannot run, it says so.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
+	unchecked() { \
+	  echo "$${1%.pp}: its paths cannot be checked against the platform's file contexts" >&2; \
+	}; \
+	fccheck() { \
+	  s=0; '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${1%.pp}" "$$t/fc" "$$t/fc.cil" >&2 || s=$$?; \
+	  if [ $$s -gt 1 ]; then unchecked "$$1"; fi; \
+	  return $$s; \
+	}; \
 	if ! semodule_link -o "$$t/linked.lnk" '$(RAVK_DEBIAN_BASE_PP)' $(RAVK_BASE_MODULE) $(RAVK_MODULES) \
 	     > "$$t/check.log" 2>&1 || \
 	   ! semodule_expand "$$t/linked.lnk" "$$t/policy.bin" >> "$$t/check.log" 2>&1; then \
 	  cat "$$t/check.log" >&2; \
-	  echo "$(RAVK_MODULES): does not link with the platform base policy" >&2; exit 1; \
+	  echo "$(RAVK_MODULES): does not link with the platform base policy" >&2; \
+	  for m in $(RAVK_MODULES); do \
+	    if semodule_unpackage "$$m" "$$t/fc.mod" "$$t/fc" > "$$t/check.log" 2>&1 && \
+	       /usr/libexec/selinux/hll/pp "$$m" "$$t/fc.cil" >> "$$t/check.log" 2>&1; then \
+	      fccheck "$$m" || :; \
+	    else \
+	      cat "$$t/check.log" >&2; unchecked "$$m"; \
+	    fi; \
+	  done; \
+	  exit 1; \
 	fi; \
 	for m in $(RAVK_MODULES); do \
 	  if ! { semodule_unpackage "$$m" "$$t/fc.mod" "$$t/fc" && \
@@ -83,9 +102,7 @@ else
 	    cat "$$t/check.log" >&2; \
 	    echo "$$m: its file contexts would not install" >&2; exit 1; \
 	  fi; \
-	  if ! '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${m%.pp}" "$$t/fc" "$$t/fc.cil" >&2; then \
-	    exit 1; \
-	  fi; \
+	  fccheck "$$m" || exit 1; \
 	done
 endif
 

@@ -1,6 +1,7 @@
 // The backup-path check of the application's main window.
 #include "interfaces.h"
 
+#include "backup_path.h"
 #include "fs_places.h"
 #include "platform_record.h"
 #include "sensitive_paths.h"
@@ -96,8 +97,11 @@ std::vector<std::string> toolFolders() {
     return folders;
 }
 
-// Why `path` cannot be the backup path, or nothing when it can.
-std::string refusal(const std::string &path) {
+} // namespace
+
+namespace detail {
+
+std::string backupPathRefusal(const std::string &path, const std::string &fileContexts) {
     if (path.front() != '/')
         return "is not absolute";
     for (unsigned char c : path)
@@ -141,7 +145,7 @@ std::string refusal(const std::string &path) {
     // backup path names a folder in either form, labelled with what lies
     // below it; written without its final "/" it is labelled as a file too.
     try {
-        const platformlabels::Labels labels(RAVK_PLATFORM_FILE_CONTEXTS);
+        const platformlabels::Labels labels(fileContexts);
         for (const unsigned kind : {S_IFDIR, S_IFREG}) {
             if (kind == S_IFREG && folder)
                 break;
@@ -156,7 +160,7 @@ std::string refusal(const std::string &path) {
     return {};
 }
 
-} // namespace
+} // namespace detail
 
 // The backup path is optional: the empty text means none. Otherwise the
 // module labels what it names as the product's private data, on which the
@@ -166,7 +170,7 @@ std::string refusal(const std::string &path) {
 Value ravk_protect_dir_format_check(const std::string &path, const std::string & /*category*/) {
     if (path.empty())
         return true;
-    const std::string why = refusal(path);
+    const std::string why = detail::backupPathRefusal(path, RAVK_PLATFORM_FILE_CONTEXTS);
     if (why.empty())
         return true;
     detail::errorRecord("the backup path \"" + path + "\" " + why);

@@ -3,15 +3,17 @@
 #include "lists.h"
 #include "tepieces.h"
 
-#include <rulepatterns.h>
+#include <fcexpression.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <sstream>
 
 namespace generator {
 namespace {
+
+// What the platform's makefile says when the label check cannot run.
+const std::string kUnchecked = "its paths cannot be checked against the platform's file contexts";
 
 bool startsWith(const std::string &s, const std::string &head) {
     return s.compare(0, head.size(), head) == 0;
@@ -44,81 +46,73 @@ std::string cause(const std::vector<std::string> &named, const std::string &one,
            (single ? "it" : "them") + " to let the module build";
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The path that a file-context line of this generator names, as the
-// platform's check prints it: the literal expression between m4's quotes
-// read back (a "\xNN" escape is that byte, a backslash takes the next
-// character as it stands), a folder without the "/.*" of what lies below
-// it, and control bytes shown as "\xNN".
+// platform's check prints it: the expression between m4's quotes read as
+// the check reads it. Empty for a line that names no one path.
 std::string namedPath(const std::string &line) {
     const std::size_t open = line.find('`');
     const std::size_t close = open == std::string::npos ? open : line.find('\'', open + 1);
     if (close == std::string::npos)
         return {};
-    std::string expression = line.substr(open + 1, close - open - 1);
-    const bool folder = endsWith(expression, "/.*");
-    if (folder)
-        expression.resize(expression.size() - 3);
-    std::string path;
-    for (std::size_t i = 0; i < expression.size(); ++i) {
-        char c = expression[i];
-        if (c == '\\' && i + 1 < expression.size()) {
-            c = expression[++i];
-            if (c == 'x' && i + 2 < expression.size() && hexValue(expression[i + 1]) >= 0 &&
-                hexValue(expression[i + 2]) >= 0) {
-                c = static_cast<char>(hexValue(expression[i + 1]) * 16 +
-                                      hexValue(expression[i + 2]));
-                i += 2;
-            }
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            path += hex;
-        } else {
-            path += c;
-        }
-    }
-    return folder && path.empty() ? "/" : path;
+    const auto literal = fcexpression::literalPath(line.substr(open + 1, close - open - 1));
+    return literal ? fcexpression::shown(literal->path) : std::string();
 }
 
-// The platform's check names each path it refuses on a line of its own:
-// "<module>: <path> is <type> on the platform".
-std::string takenPaths(const std::vector<std::string> &lines, const std::string &module,
-                       const std::vector<std::pair<std::string, std::string>> &fcLines) {
+// The platform's check names each path it refuses on a line of its own,
+// "<module>: <path><says>", in the form the platform looks it up; each is
+// named as the user ticked it, with what the check says of it.
+std::string refusedPaths(const std::vector<std::string> &lines, const std::string &module,
+                         const std::vector<std::pair<std::string, std::string>> &fcLines,
+                         const std::string &separator, const std::string &tail,
+                         const std::string &one, const std::string &several) {
     std::map<std::string, std::vector<std::string>> tickedFor;
     for (const auto &[fcLine, tickedPath] : fcLines)
         tickedFor[namedPath(fcLine)].push_back(tickedPath);
     const std::string head = module + ": ";
-    const std::string tail = " on the platform";
     std::vector<std::string> named;
     for (const std::string &line : lines) {
         if (!startsWith(line, head) || !endsWith(line, tail))
             continue;
         const std::string body = line.substr(head.size(), line.size() - head.size() - tail.size());
-        const std::size_t is = body.rfind(" is ");
-        if (is == std::string::npos)
+        const std::size_t at = body.rfind(separator);
+        if (at == std::string::npos)
             continue;
-        const std::string path = body.substr(0, is);
+        const std::string path = body.substr(0, at);
         const auto ticked = tickedFor.find(path);
         for (const std::string &t :
              ticked == tickedFor.end() ? std::vector<std::string>{path} : distinct(ticked->second))
-            named.push_back(t + " is " + body.substr(is + 4));
+            named.push_back(t + separator + body.substr(at + separator.size()));
     }
-    if (named.empty())
-        return {};
-    return cause(distinct(named), "a ticked path that the platform types as its own",
-                 "ticked paths that the platform types as its own");
+    return named.empty() ? std::string() : cause(distinct(named), one, several);
+}
+
+// "<module>: <path> is <type> on the platform": a path the platform
+// already gives a type of its own.
+std::string takenPaths(const std::vector<std::string> &lines, const std::string &module,
+                       const std::vector<std::pair<std::string, std::string>> &fcLines) {
+    return refusedPaths(lines, module, fcLines, " is ", " on the platform",
+                        "a ticked path that the platform types as its own",
+                        "ticked paths that the platform types as its own");
+}
+
+// "<module>: <path> would be <type>, which the module does not declare": a
+// path the module would give another's type.
+std::string foreignTypes(const std::vector<std::string> &lines, const std::string &module,
+                         const std::vector<std::pair<std::string, std::string>> &fcLines) {
+    return refusedPaths(lines, module, fcLines, " would be ", ", which the module does not declare",
+                        "a ticked path that the module would give a type it does not declare",
+                        "ticked paths that the module would give types it does not declare");
+}
+
+// The check could not run (the module's file contexts or the platform's
+// could not be read): the record must not suggest the paths were free.
+std::string uncheckedPaths(const std::vector<std::string> &lines, const std::string &module) {
+    const std::string said = module + ": " + kUnchecked;
+    for (const std::string &line : lines)
+        if (line == said)
+            return "the ticked paths could not be checked against the platform's file contexts "
+                   "(make's output above says why)";
+    return {};
 }
 
 // A ticked sensitive resource: its file as the catalogue names it, and the
@@ -128,17 +122,6 @@ struct Resource {
     std::string type;
     std::string tclass;
 };
-
-// The class of a resource kind, as the grants write it: directories and
-// files through rules of their own, the other kinds by the class table.
-std::string classOf(const std::string &kind) {
-    if (kind == "目录")
-        return "dir";
-    if (kind == "文件")
-        return "file";
-    const ravk::Value &classes = rulepatterns::te_rules_policy_class_dict;
-    return classes.contains(kind) ? labelText(classes.at(kind)) : std::string();
-}
 
 std::vector<Resource> tickedResources(const ravk::Value &mgzylabel) {
     std::vector<Resource> out;
@@ -253,7 +236,8 @@ std::string refusalCause(const std::string &output, const std::string &module,
     const std::vector<Resource> resources = tickedResources(mgzylabel);
     std::vector<std::string> causes;
     for (const std::string &c :
-         {takenPaths(lines, module, fcLines), forbiddenResources(lines, resources),
+         {takenPaths(lines, module, fcLines), foreignTypes(lines, module, fcLines),
+          uncheckedPaths(lines, module), forbiddenResources(lines, resources),
           missingTypes(lines, resources)})
         if (!c.empty())
             causes.push_back(c);

@@ -5,8 +5,6 @@
 #include "makepp.h"
 #include "tepieces.h"
 
-#include <rulepatterns.h>
-
 #include <stdexcept>
 
 using namespace generator;
@@ -41,21 +39,21 @@ std::string permissions(const ravk::Value &mgzylabel, const std::string &sysname
 // every grant looks its permission set up anew.
 void grantSelections(EncodedFile &te, const ravk::Value &mgzylabel, const std::string &sysname,
                      const std::string &domain) {
-    const ravk::Value &classes = rulepatterns::te_rules_policy_class_dict;
     for (const auto &entry : ravk::list(mgzylabel)) {
         if (!entry.is_object())
             throw ravk::TypeError("a selection entry is no map");
         for (const auto &[kind, value] : entry.items()) {
             const std::string label_t = labelText(value);
-            if (kind == "目录" || kind == "文件") {
+            const std::string tclass = classOf(kind);
+            // Folders and files have rules of their own.
+            if (tclass == "dir" || tclass == "file") {
                 const std::string limits = permissions(mgzylabel, sysname, kind, label_t);
                 piece(te, {{"label", domain},
                            {"label_t", label_t},
                            {"limit", limits},
                            {"tetype",
-                            kind == "目录" ? "policy_allow_mgzy_dir" : "policy_allow_mgzy_file"}});
-            } else if (classes.contains(kind)) {
-                const std::string &tclass = ravk::text(classes.at(kind));
+                            tclass == "dir" ? "policy_allow_mgzy_dir" : "policy_allow_mgzy_file"}});
+            } else if (!tclass.empty()) {
                 const std::string limit = permissions(mgzylabel, sysname, kind, label_t);
                 piece(te, {{"label", domain},
                            {"label_t", label_t},

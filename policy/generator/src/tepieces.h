@@ -19,6 +19,17 @@ inline bool isRequireKind(const std::string &key) {
     return std::find(kinds.begin(), kinds.end(), key) != kinds.end();
 }
 
+// The class that a grant on a resource kind names (目录 dir, 文件 file, the
+// other kinds by the templates' class table); empty for another key.
+inline std::string classOf(const std::string &kind) {
+    if (kind == "目录")
+        return "dir";
+    if (kind == "文件")
+        return "file";
+    const ravk::Value &classes = rulepatterns::te_rules_policy_class_dict;
+    return classes.contains(kind) ? ravk::text(classes.at(kind)) : std::string();
+}
+
 // The text of a selection's type label.
 inline std::string labelText(const ravk::Value &v) {
     return v.is_string() ? v.get<std::string>() : v.dump();

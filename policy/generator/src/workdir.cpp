@@ -15,6 +15,16 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+// The entries directly inside `dir`: one that cannot be listed is named, not
+// taken for an empty one.
+fs::directory_iterator entriesOf(const std::string &dir) {
+    std::error_code ec;
+    fs::directory_iterator entries(dir, ec);
+    if (ec)
+        throw std::system_error(ec, "cannot list " + dir);
+    return entries;
+}
+
 // Closes a descriptor when the scope ends.
 struct Descriptor {
     int fd;
@@ -132,7 +142,7 @@ void writeAll(int fd, const char *data, std::size_t size, const std::string &pat
 
 void makeFilesPrivate(const std::string &dir) {
     std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir, ec)) {
+    for (const fs::directory_entry &e : entriesOf(dir)) {
         if (!e.is_regular_file(ec) || e.is_symlink(ec))
             continue;
         const Descriptor file{::open(e.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
@@ -143,7 +153,7 @@ void makeFilesPrivate(const std::string &dir) {
 
 void removeModules(const std::string &dir) {
     std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(dir, ec)) {
+    for (const fs::directory_entry &e : entriesOf(dir)) {
         const std::string name = e.path().filename().string();
         if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".pp") != 0 ||
             e.symlink_status(ec).type() == fs::file_type::directory)

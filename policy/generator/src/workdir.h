@@ -52,12 +52,15 @@ void writeAll(int fd, const char *data, std::size_t size, const std::string &pat
 
 // Gives every regular file directly inside `dir` mode 0600 (links are left
 // alone): the build's products are made with the process umask.
+// std::system_error naming the cause when one cannot be made private or
+// `dir` cannot be listed.
 void makeFilesPrivate(const std::string &dir);
 
 // Removes every policy module (a name ending in ".pp") directly inside
 // `dir`, a link of that name itself and not what it points to: a refused
 // build leaves nothing that could be installed by mistake.
-// std::system_error naming the cause when one cannot go.
+// std::system_error naming the cause when one cannot go or `dir` cannot be
+// listed.
 void removeModules(const std::string &dir);
 
 // Writes `data` into `dir` under `name`: whole to a temporary file of its

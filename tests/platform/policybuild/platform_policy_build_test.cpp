@@ -291,6 +291,47 @@ TEST(PlatformMakefile, FailsForAModuleThatCannotBeInstalled) {
     }
 }
 
+// A module that does not link still has its paths checked, so that one
+// refusal can name every cause; when the check cannot run (here the
+// platform's file contexts are missing), the build says so, whether the
+// module links or not.
+TEST(PlatformMakefile, ChecksThePathsOfAModuleThatDoesNotLink) {
+    struct Row {
+        const char *name;
+        const char *rules;
+        const char *platformContexts; // nullptr: the installed ones
+        const char *said;
+    };
+    const char *kMissing = "/nonexistent/file_contexts";
+    const Row rows[] = {
+        {"nolink_taken", "require { type ravk_nosuch_t; }\n", nullptr,
+         "ravk_nolink_taken: /usr/bin/sudo is sudo_exec_t on the platform"},
+        {"nolink_unchecked", "require { type ravk_nosuch_t; }\n", kMissing,
+         "ravk_nolink_unchecked: its paths cannot be checked against the platform's file "
+         "contexts"},
+        {"unchecked", "", kMissing,
+         "ravk_unchecked: its paths cannot be checked against the platform's file contexts"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ravktest::TempSettings settings;
+        const fs::path work = settings.dir().path();
+        const std::string module = std::string("ravk_") + r.name;
+        ravktest::writeFile(work / (module + ".te"), "policy_module(" + module + ", 1.0.0)\n" +
+                                                         r.rules + "type " + module + "_t;\n" +
+                                                         "files_type(" + module + "_t)\n");
+        ravktest::writeFile(work / (module + ".fc"),
+                            "/usr/bin/sudo\t--\tgen_context(system_u:object_r:" + module +
+                                "_t,s0)\n");
+        std::vector<std::string> make = {"make", "-f", settings["TVMAKEFILE"]};
+        if (r.platformContexts)
+            make.push_back(std::string("RAVK_PLATFORM_FILE_CONTEXTS=") + r.platformContexts);
+        const auto built = run(make, work);
+        EXPECT_NE(built.status, 0) << built.output;
+        EXPECT_NE(built.output.find(r.said), std::string::npos) << built.output;
+    }
+}
+
 // The platform's policy gives some paths a type of its own, others the type
 // any newcomer in their folder gets. A module may take only the latter: one
 // that takes the former fails the build with each such path and its type,
@@ -366,7 +407,8 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
     const fs::path platform = dir.path() / "file_contexts";
     ravktest::writeFile(platform, "/usr/bin(/.*)?\tsystem_u:object_r:bin_t:s0\n"
                                   "/usr/bin/acme\t--\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
-                                  "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
+                                  "/usr/bin/other\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n"
+                                  "/usr/bin/tree\t--\tsystem_u:object_r:ravk_other_exec_t:s0\n");
     ravktest::writeFile(dir.path() / "module.cil",
                         "(type ravk_acme_exec_t)\n"
                         "(roletype object_r ravk_acme_exec_t)\n"
@@ -392,6 +434,11 @@ TEST(PlatformMakefile, CheckKnowsTheModulesOwnTypes) {
          "ravk_acme: /usr/bin/other is ravk_other_exec_t on the platform\n"
          "ravk_acme: /usr/bin/y would be ravk_other_exec_t, which the module does not "
          "declare\n"},
+        // A folder is judged as a folder, whatever its line's kind: the
+        // platform's "--" line names a file of that name only.
+        {"/usr/bin/tree/.*\tsystem_u:object_r:ravk_acme_exec_t:s0\n"
+         "/usr/bin/tree\t-d\tsystem_u:object_r:ravk_acme_exec_t:s0",
+         0, ""},
         {"/usr/bin/a(b)?\t--\tsystem_u:object_r:ravk_acme_exec_t:s0", 1,
          "ravk_acme: /usr/bin/a(b)? is not one absolute path\n"},
         {"/usr/bin/x -q system_u:object_r:ravk_acme_exec_t:s0", 1,

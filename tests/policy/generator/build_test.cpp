@@ -173,6 +173,15 @@ TEST_F(BuildTest, RefusedRequestNamesItsCauseAndLeavesNoModule) {
          {motd, selection("文件", "ravk_nosuch_t", "/etc/nosuch")},
          refused + "a ticked sensitive resource whose type the platform lacks: /etc/nosuch "
                    "(ravk_nosuch_t); untick it to let the module build"},
+        // The module does not link, and its paths are checked all the same.
+        {"a resource whose type the platform lacks and a taken path",
+         {"/etc/init.d/mysqld", "/opt/acme/bin/acme"},
+         none,
+         {motd, selection("文件", "ravk_nosuch_t", "/etc/nosuch")},
+         refused + "a ticked path that the platform types as its own: /etc/init.d/mysqld is "
+                   "mysqld_initrc_exec_t; untick it to let the module build; a ticked sensitive "
+                   "resource whose type the platform lacks: /etc/nosuch (ravk_nosuch_t); untick "
+                   "it to let the module build"},
     };
     for (const Row &row : table) {
         SCOPED_TRACE(row.what);

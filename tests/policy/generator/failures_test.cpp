@@ -6,6 +6,8 @@
 #include <runcommand.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using gentest::Record;
@@ -100,6 +102,67 @@ TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
     EXPECT_TRUE(fs::is_regular_file(workdir("bf") + "ravk_bf.te"));
     EXPECT_EQ(ravktest::readFile(settings["JSONFILE"]), "{\"left\": true}");
     EXPECT_FALSE(fs::exists(workdir("bf") + "mgzylabel.json"));
+}
+
+// Each line by which the platform's build refuses a module is told in the
+// user's terms: a path as ticked (every ticked form behind the line), a type
+// that no ticked row asked for as it stands, and a check that could not run.
+TEST_F(FailuresTest, RefusalLinesAreToldAsTicked) {
+    struct Row {
+        const char *what;
+        std::vector<std::string> lines;
+        std::string cause;
+    };
+    const std::string m = "ravk_rl: ";
+    const Row rows[] = {
+        {"a path given a type the module does not declare",
+         {m + "/etc/rc.d/init.d/rl would be init_exec_t, which the module does not declare"},
+         "a ticked path that the module would give a type it does not declare: /etc/init.d/rl "
+         "would be init_exec_t; untick it to let the module build"},
+        {"one folder ticked in two forms",
+         {m + "/var/lib/mysql is mysqld_db_t on the platform"},
+         "ticked paths that the platform types as its own: /var/lib/mysql is mysqld_db_t, "
+         "/var/lib/mysql/ is mysqld_db_t; untick them to let the module build"},
+        {"a template's type that the platform lacks",
+         {"ravk_rl's global requirements were not met: type/attribute ravk_softmanager_t"},
+         "a ticked sensitive resource whose type the platform lacks: ravk_softmanager_t; untick "
+         "it to let the module build"},
+        {"a check that could not run",
+         {m + "its paths cannot be checked against the platform's file contexts"},
+         "the ticked paths could not be checked against the platform's file contexts (make's "
+         "output above says why)"},
+    };
+    Value d = gentest::description("rl", "rl");
+    d["execprocess"] = {"/etc/init.d/rl"};
+    d["softdir_protect"] = {"/var/lib/mysql", "/var/lib/mysql/"};
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string recipe = "@printf '%s\\n'";
+        for (const std::string &line : row.lines)
+            recipe += " \"" + line + "\"";
+        mark();
+        EXPECT_EQ(pp.compilePP(makefile(recipe + "; false")), false);
+        const auto r = records();
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[3],
+                  (Record{"ERROR", "compilePP: the platform refuses the module: " + row.cause}));
+    }
+}
+
+// A work folder that cannot be listed while a refused build is tidied is
+// named, not taken for an empty one (here the build removed it).
+TEST_F(FailuresTest, UnlistableWorkFolderOfARefusedBuildIsRecorded) {
+    const Value d = gentest::description("ul", "ul");
+    MakePP pp(d, "Pellora", none);
+    ASSERT_TRUE(pp.generateFc() && pp.generateTe());
+    mark();
+    EXPECT_EQ(pp.compilePP(makefile("@rm -rf $(CURDIR); false")), false);
+    const auto r = records();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[4], (Record{"ERROR", "compilePP cannot tidy the work directory: cannot list " +
+                                         workdir("ul") + ": No such file or directory"}));
 }
 
 // A build that writes without bound leaves a record of bounded size: the
