@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
   nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev \
   rpm dpkg-dev xz-utils zstd gzip bzip2 file \
   make m4 checkpolicy semodule-utils selinux-policy-dev selinux-policy-default \
-  policycoreutils selinux-utils libselinux1-dev \
+  policycoreutils selinux-utils libselinux1-dev setools \
   python3 python3-openpyxl \
   xvfb xauth fonts-wqy-microhei \
   valgrind time git

@@ -48,11 +48,18 @@ std::string Labels::typeOf(const std::string &path, unsigned mode) const {
     return type;
 }
 
+// The type of a newcomer of kind `mode` in `folder`, asked once.
+const std::string &Labels::newcomerIn(const std::string &folder, unsigned mode) const {
+    const auto [at, fresh] = newcomers_.try_emplace({folder, mode});
+    if (fresh)
+        at->second = typeOf((folder == "/" ? "" : folder) + "/" + kNewcomer, mode);
+    return at->second;
+}
+
 std::optional<std::string> Labels::takenBy(const std::string &path, unsigned mode,
                                            const std::set<std::string> &own) const {
     const std::string type = typeOf(path, mode);
-    const std::string parent = parentOf(path);
-    const std::string newcomer = typeOf((parent == "/" ? "" : parent) + "/" + kNewcomer, mode);
+    const std::string &newcomer = newcomerIn(parentOf(path), mode);
     if (type == newcomer || own.count(type) != 0)
         return std::nullopt;
     return type.empty() ? "<<none>>" : type;

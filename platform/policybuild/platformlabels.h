@@ -4,9 +4,11 @@
 // window refuses what the build would.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 struct selabel_handle;
 
@@ -39,8 +41,12 @@ public:
 
 private:
     std::string typeOf(const std::string &path, unsigned mode) const;
+    const std::string &newcomerIn(const std::string &folder, unsigned mode) const;
 
     selabel_handle *handle_;
+    // A newcomer's type per folder and kind: a module's paths share few
+    // folders, and each lookup costs as much as the path's own.
+    mutable std::map<std::pair<std::string, unsigned>, std::string> newcomers_;
 };
 
 } // namespace platformlabels
