@@ -15,6 +15,7 @@
 #include "package_refusal.h"
 #include "package_rpmfiles.h"
 #include "package_rpmheader.h"
+#include "package_text.h"
 
 #include <rpm/rpmtag.h>
 
@@ -23,6 +24,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace interfaces::detail {
@@ -116,6 +119,20 @@ EntryKind kindOf(std::uint16_t mode) {
     }
 }
 
+// rpm joins a file's directory and base name as they stand and installs
+// the file at the base name, so an empty base name, "." or one holding '/'
+// names the folder itself or a place in another folder: rpm -qlp lists
+// "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed over
+// the folder. Refused, the entry named as rpm lists it (`shown`).
+void requireBaseName(const std::string &shown, std::string_view base) {
+    const char *why = base.empty()                  ? "has no base name"
+                      : base == "."                 ? "has the base name '.'"
+                      : base.find('/') != base.npos ? "has a base name holding '/'"
+                                                    : nullptr;
+    if (why)
+        throw PackageRefused("entry " + quote(shown) + " " + why);
+}
+
 // The package's entries from the old form of the file list, each path whole
 // (rpm before 4.0 and some packaging tools write it), with the file modes;
 // their count.
@@ -135,7 +152,9 @@ rpm_count_t addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
         const std::uint16_t *mode = rpmtdGetUint16(modes.td);
         if (!path || !mode)
             throw PackageRefused("the file list's tags do not fit together");
-        builder.add(path, kindOf(*mode), *mode & 07777);
+        const std::string_view whole(path);
+        requireBaseName(path, whole.substr(whole.rfind('/') + 1));
+        builder.add(whole, kindOf(*mode), *mode & 07777);
     }
     return count;
 }
@@ -177,6 +196,7 @@ rpm_count_t addFiles(Header h, PackageMapBuilder &builder) {
         if (!base || !dir || !mode || *dir >= dirNames.size())
             throw PackageRefused("a file names a directory the file list lacks");
         path.assign(dirNames[*dir]).append(base);
+        requireBaseName(path, base);
         builder.add(path, kindOf(*mode), *mode & 07777);
     }
     return count;
