@@ -485,6 +485,7 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
     for (const auto &[name, files] : {std::pair<std::string, long>{"acme-guard.rpm", 20},
                                       {"crafted-ok.rpm", 3},
                                       {"crafted-oldfilenames.rpm", 7},
+                                      {"crafted-folder-dot.rpm", 2},
                                       {"hostile-no-owners.rpm", -1}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(rpmReadsFiles(ravktest::readFile(fixture(name))), files);
@@ -603,6 +604,15 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "file list: entry '/usr/bin/' has no base name"},
         {"rpm", fixture("hostile-oldfilenames-dot.rpm"),
          "file list: entry '/usr/bin/.' has the base name '.'"},
+        {"rpm", fixture("hostile-dir-relative.rpm"),
+         "file list: entry 'usr/bin/x' is not an absolute path"},
+        {"rpm", fixture("hostile-dir-empty.rpm"), "file list: entry 'x' is not an absolute path"},
+        {"rpm", fixture("hostile-oldfilenames-relative.rpm"),
+         "file list: entry 'usr/bin/x' is not an absolute path"},
+        {"rpm", fixture("hostile-type-none.rpm"),
+         "file list: entry '/usr/bin/x' has mode 000755, of no file type that rpm creates"},
+        {"rpm", fixture("hostile-type-all-bits.rpm"),
+         "file list: entry '/usr/bin/x' has mode 170755, of no file type that rpm creates"},
         {"rpm", fixture("hostile-no-owners.rpm"),
          "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
          "files from it"},
