@@ -116,12 +116,13 @@ void registerPair(const std::string &name, const char *kind, const std::string &
         ->Unit(benchmark::kMillisecond);
 }
 
-// bench.deb and bench.rpm, then the real .deb files named in
+// bench.deb, bench.rpm and bench-200k.rpm, then the real .deb files named in
 // VANTORIL_BENCH_DEBS (separated by ":"), such as the large multi-block ones
 // of an apt cache.
 void registerPairs() {
     registerPair("Deb_vs_DpkgDebContents", "deb", cacheDir() + "/bench.deb", 5);
     registerPair("Rpm_vs_RpmQlp", "rpm", cacheDir() + "/bench.rpm", 30);
+    registerPair("Rpm200k_vs_RpmQlp", "rpm", cacheDir() + "/bench-200k.rpm", 7);
     const char *list = std::getenv("VANTORIL_BENCH_DEBS");
     std::string rest = list ? list : "";
     while (!rest.empty()) {

@@ -15,6 +15,7 @@
 #include "package_refusal.h"
 #include "package_rpmfiles.h"
 #include "package_rpmheader.h"
+#include "package_text.h"
 
 #include <rpm/rpmtag.h>
 
@@ -22,7 +23,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace interfaces::detail {
@@ -116,6 +120,41 @@ EntryKind kindOf(std::uint16_t mode) {
     }
 }
 
+// Whether rpm installs the entry `shown` (as rpm -qlp lists it) where it
+// names it. rpm joins a file's directory and base name as they stand and
+// installs the file at the base name, so an empty base name, "." or one
+// holding '/' names the folder itself or a place in another folder: rpm
+// lists "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed
+// over the folder (a folder so named is the folder). A relative path is
+// listed as it stands, and a mode of no file type rpm creates is refused
+// by rpm on installing.
+void requireInstallable(const std::string &shown, std::string_view base, std::uint16_t mode) {
+    const bool folder = kindOf(mode) == EntryKind::Directory;
+    const char *why = shown.empty() || shown.front() != '/' ? "is not an absolute path"
+                      : folder                              ? nullptr
+                      : base.empty()                        ? "has no base name"
+                      : base == "."                         ? "has the base name '.'"
+                      : base.find('/') != base.npos         ? "has a base name holding '/'"
+                                                            : nullptr;
+    if (why)
+        throw PackageRefused("entry " + quote(shown) + " " + why);
+    switch (mode & 0170000) {
+    case 0010000:
+    case 0020000:
+    case 0040000:
+    case 0060000:
+    case 0100000:
+    case 0120000:
+    case 0140000:
+        return;
+    default:
+        char octal[16];
+        std::snprintf(octal, sizeof octal, "%06o", unsigned{mode});
+        throw PackageRefused("entry " + quote(shown) + " has mode " + octal +
+                             ", of no file type that rpm creates");
+    }
+}
+
 // The package's entries from the old form of the file list, each path whole
 // (rpm before 4.0 and some packaging tools write it), with the file modes;
 // their count.
@@ -135,7 +174,9 @@ rpm_count_t addWholePaths(Header h, rpmtd paths, PackageMapBuilder &builder) {
         const std::uint16_t *mode = rpmtdGetUint16(modes.td);
         if (!path || !mode)
             throw PackageRefused("the file list's tags do not fit together");
-        builder.add(path, kindOf(*mode), *mode & 07777);
+        const std::string_view whole(path);
+        requireInstallable(path, whole.substr(whole.rfind('/') + 1), *mode);
+        builder.add(whole, kindOf(*mode), *mode & 07777);
     }
     return count;
 }
@@ -177,6 +218,7 @@ rpm_count_t addFiles(Header h, PackageMapBuilder &builder) {
         if (!base || !dir || !mode || *dir >= dirNames.size())
             throw PackageRefused("a file names a directory the file list lacks");
         path.assign(dirNames[*dir]).append(base);
+        requireInstallable(path, base, *mode);
         builder.add(path, kindOf(*mode), *mode & 07777);
     }
     return count;

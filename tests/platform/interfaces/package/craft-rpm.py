@@ -13,6 +13,9 @@
     the old form of the file list, each path whole in OLDFILENAMES (as rpm
     before 4.0 and some packaging tools write it), with its octal mode (the
     modes are left out when no path has one).
+  craft-rpm.py OUT --split [MODE:]DIRNAME,BASENAME ...
+    the compressed form with each file's directory and base name as given
+    (each directory stored once), mode 0100755 unless given.
 Every file is owned by root, user and group named, without which rpm lists
 no file at all; --no-owners leaves out the owners' names (FILEUSERNAME)."""
 import struct
@@ -70,6 +73,19 @@ if args[1] == "--old":
     main = header(identity() + [(1027, STRING_ARRAY, len(paths), strings(*paths))] +
                   [(1030, INT16, len(modes), struct.pack(f">{len(modes)}H", *modes))] * bool(modes) +
                   owners(len(paths)))
+    size = None
+elif args[1] == "--split":
+    entries = [arg.split(":", 1) if ":" in arg else ["100755", arg] for arg in args[2:]]
+    files = [(int(mode, 8), *spec.split(",", 1)) for mode, spec in entries]
+    dirs = list(dict.fromkeys(d for _, d, _ in files))
+    count = len(files)
+    main = header(identity() + [
+        (1030, INT16, count, struct.pack(f">{count}H", *[m for m, _, _ in files]))] +
+        owners(count) + [
+        (1116, INT32, count, struct.pack(f">{count}i", *[dirs.index(d) for _, d, _ in files])),
+        (1117, STRING_ARRAY, count, strings(*[b for _, _, b in files])),
+        (1118, STRING_ARRAY, len(dirs), strings(*dirs)),
+    ])
     size = None
 else:
     count, dirbytes = int(args[1]), int(args[2])

@@ -70,3 +70,19 @@ rm -rf tree
   "100644:/opt/acme/data/my notes.txt" 100644:/etc/acme.conf 120777:/usr/bin/acme
 rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
 /usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-no-modes.rpm --old /opt/acme/run
+# Base names that make a file of a folder's name, which rpm -qlp lists
+# ("/usr/bin/", "/usr/bin/.", "/opt/hr/bin/") and cannot install.
+/usr/bin/python3 "$here/craft-rpm.py" hostile-base-empty.rpm --split /usr/bin/,
+/usr/bin/python3 "$here/craft-rpm.py" hostile-base-dot.rpm --split /usr/bin/,.
+/usr/bin/python3 "$here/craft-rpm.py" hostile-base-slash.rpm --split /opt/hr/,bin/
+/usr/bin/python3 "$here/craft-rpm.py" hostile-base-inner-slash.rpm --split /opt/hr/,a/b
+/usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-slash.rpm --old 100755:/usr/bin/
+/usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-dot.rpm --old 100755:/usr/bin/.
+# Paths rpm lists as they stand but does not install as named: relative
+# ones, and modes of no file type.
+/usr/bin/python3 "$here/craft-rpm.py" hostile-dir-relative.rpm --split usr/bin/,x
+/usr/bin/python3 "$here/craft-rpm.py" hostile-dir-empty.rpm --split ,x
+/usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-relative.rpm --old 100755:usr/bin/x
+/usr/bin/python3 "$here/craft-rpm.py" hostile-type-none.rpm --split 755:/usr/bin/,x
+/usr/bin/python3 "$here/craft-rpm.py" hostile-type-all-bits.rpm --split 170755:/usr/bin/,x
+/usr/bin/python3 "$here/craft-rpm.py" crafted-folder-dot.rpm --split 40755:/opt/hr/,. 100755:/opt/hr/,run
