@@ -31,13 +31,14 @@ std::size_t slotsFor(std::size_t count) {
 void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned mode) {
     if (++entries_ > kMaxPackageEntries)
         throw PackageRefused("more than 250,000 entries");
-    std::string path = absolutePackagePath(rawPath);
+    std::string path = absolutePackagePath(rawPath, kind == EntryKind::Directory);
     if ((pathBytes_ += path.size()) > kMaxPackagePathBytesTotal)
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
         return;
     if (listedBefore(path))
-        return;
+        throw PackageRefused("the path " + quote(path) + " is listed twice (again as entry " +
+                             quote(rawPath) + ")");
     softdirs_.note(path, kind == EntryKind::Directory);
     if (kind == EntryKind::Regular) {
         if (mode & 0111) {

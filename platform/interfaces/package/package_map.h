@@ -41,13 +41,11 @@ struct PackageIdentity {
 class PackageMapBuilder {
 public:
     // Takes one entry in package order; `mode` holds its permission bits.
-    // A path that an earlier entry named is passed over, so each path is
-    // listed once, as its first entry says (an archive may repeat a name;
-    // a listing must not offer it again and again). It still counts
-    // against the caps. Throws PackageRefused when the package must not be
-    // read: a path that
-    // absolutePackagePath refuses, more than kMaxPackageEntries entries or
-    // more than kMaxPackagePathBytesTotal bytes of paths.
+    // Throws PackageRefused when the package must not be read: a path that
+    // absolutePackagePath refuses, a path that an earlier entry named, in
+    // any form (installers differ on which listing wins: dpkg installs the
+    // last, rpm lists both), more than kMaxPackageEntries entries or more
+    // than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
 
     // Makes room for `count` entries when the package states how many it
@@ -68,7 +66,7 @@ private:
     };
 
     // Whether `path` is listed already; if not, its slot is taken for the
-    // place the caller lists it at next, the end of allFiles_.
+    // place it is listed at next, the end of allFiles_.
     bool listedBefore(const std::string &path);
     void resizeListed(std::size_t slots);
 

@@ -12,13 +12,16 @@ namespace {
 
 } // namespace
 
-std::string absolutePackagePath(std::string_view raw) {
+std::string absolutePackagePath(std::string_view raw, bool folder) {
     if (raw.size() > kMaxPackagePathBytes)
         refuseEntry(raw, "is longer than 4096 bytes");
     if (hasControl(raw))
         refuseEntry(raw, "holds a control character");
     if (!validUtf8(raw))
         refuseEntry(raw, "is not UTF-8");
+    if (const std::string_view base = raw.substr(raw.rfind('/') + 1);
+        !folder && (base.empty() || base == "."))
+        refuseEntry(raw, "is no folder, but its name ends as a folder's does ('/', '/.', or none)");
     std::string out;
     out.reserve(raw.size() + 1);
     std::size_t start = 0;
