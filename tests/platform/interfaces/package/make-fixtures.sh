@@ -70,3 +70,10 @@ rm -rf tree
   "100644:/opt/acme/data/my notes.txt" 100644:/etc/acme.conf 120777:/usr/bin/acme
 rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
 /usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-no-modes.rpm --old /opt/acme/run
+# A path listed twice (rpm lists both), and a file named as a folder.
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-twice.rpm --old 100644:/usr/bin/dup \
+  100755:/usr/bin/dup
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-folder-then-file.rpm --old 40755:/usr/bin/nd \
+  100755:/usr/bin/nd
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-file-slash.rpm --old 40755:/usr/bin \
+  100755:/usr/bin/

@@ -552,6 +552,13 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         return scratch(name, withHeaderChanged(entry, changes));
     };
     const std::string rpm = ravktest::readFile(fixture("acme-guard.rpm"));
+    // crafted-ok.rpm with other base names for its three files in /opt/d...
+    const auto baseNames = [&](const std::string &name, const std::string &names) {
+        std::string bytes = ravktest::readFile(fixture("crafted-ok.rpm"));
+        const std::string sound("f0000000\0f0000001\0f0000002\0", 27);
+        EXPECT_EQ(names.size(), sound.size());
+        return scratch(name, bytes.replace(bytes.find(sound), sound.size(), names));
+    };
     std::string sourceRpm = rpm;
     sourceRpm[7] = 1;
 
@@ -594,6 +601,20 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-longsize-wraps.rpm"), "the file ends inside the rpm payload"},
         {"rpm", fixture("hostile-oldfilenames-no-modes.rpm"),
          "file list: the file list lacks the files' modes"},
+        // a path listed twice, a file named as a folder
+        {"rpm", fixture("hostile-rpm-twice.rpm"),
+         "file list: the path '/usr/bin/dup' is listed twice (again as entry '/usr/bin/dup')"},
+        {"rpm", fixture("hostile-rpm-folder-then-file.rpm"), "the path '/usr/bin/nd' is listed"},
+        {"rpm", fixture("hostile-rpm-file-slash.rpm"),
+         "file list: entry '/usr/bin/' is no folder, but its name ends as a folder's"},
+        {"rpm", baseNames("twice.rpm", "f0000000\0f0000001\0f0000000\0"s),
+         "file list: the path '/opt/dddddddddddddd/f0000000' is listed twice"},
+        {"rpm", baseNames("base-empty.rpm", "f0000000\0\0f000000100000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/' is no folder"},
+        {"rpm", baseNames("base-dot.rpm", "f0000000\0.\0f00000010000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/.' is no folder"},
+        {"rpm", baseNames("base-slash.rpm", "f0000000\0f000001/\0f0000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/f000001/' is no folder"},
         {"rpm", fixture("hostile-no-owners.rpm"),
          "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
          "files from it"},
