@@ -48,6 +48,13 @@ public:
     // than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
 
+    // Takes a hard link to `rawTarget`, a regular file listed before, as
+    // add takes a regular file; the file it shares takes its mode, under
+    // every name. Throws PackageRefused as add does, and when the target is
+    // no regular file listed before (missing, the link itself, a folder, a
+    // symbolic link): dpkg fails on it or makes another kind of entry.
+    void addHardLink(std::string_view rawPath, std::string_view rawTarget, unsigned mode);
+
     // Makes room for `count` entries when the package states how many it
     // holds, so that the listing is not moved as it grows.
     void expect(std::size_t count);
@@ -68,15 +75,22 @@ private:
     // Whether `path` is listed already; if not, its slot is taken for the
     // place it is listed at next, the end of allFiles_.
     bool listedBefore(const std::string &path);
+    // The place plus one of `path` in allFiles_, 0 when not listed.
+    std::size_t placeOf(const std::string &path) const;
+    // The absolute form of an entry's path after the checks of add, "" for
+    // the package root; its slot is taken.
+    std::string takePath(std::string_view rawPath, bool folder);
     void resizeListed(std::size_t slots);
 
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
     std::vector<ListedSlot> listed_; // open addressing, a power of two
-    ravk::Value execFiles_ = ravk::Value::array();
-    ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();
-    ravk::Value noexecFiles_ = ravk::Value::array();
+    // For each listed path, the file it names (an index into
+    // groupExecutable_, shared by hard links) or -1 when it is no regular
+    // file; whether each file is executable is known only at the end.
+    std::vector<std::int32_t> fileGroup_;
+    std::vector<bool> groupExecutable_;
     SoftdirCollector softdirs_;
 };
 

@@ -19,6 +19,8 @@ std::string absolutePackagePath(std::string_view raw, bool folder) {
         refuseEntry(raw, "holds a control character");
     if (!validUtf8(raw))
         refuseEntry(raw, "is not UTF-8");
+    if (raw.empty())
+        refuseEntry(raw, "has no name");
     if (const std::string_view base = raw.substr(raw.rfind('/') + 1);
         !folder && (base.empty() || base == "."))
         refuseEntry(raw, "is no folder, but its name ends as a folder's does ('/', '/.', or none)");

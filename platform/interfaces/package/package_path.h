@@ -14,7 +14,8 @@ constexpr std::size_t kMaxPackagePathBytes = 4096;
 // root gives "/". Throws PackageRefused for a path with a ".." segment, a
 // control character (NUL and line breaks included), bytes that are not
 // UTF-8, or more than kMaxPackagePathBytes bytes: such a path could name
-// something outside the place it claims. Unless the entry is a `folder`,
+// something outside the place it claims; for an empty name (dpkg fails on
+// it). Unless the entry is a `folder`,
 // also for a name that ends in "/" or "/.", or is empty or ".": it names a
 // folder, which no installer replaces with a file (dpkg fails on it, rpm
 // lists a file "/usr/bin/" that cannot be installed).

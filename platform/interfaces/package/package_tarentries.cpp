@@ -8,11 +8,7 @@
 
 namespace interfaces::detail {
 
-// A hard link is one more name of a regular file; its own header carries
-// the file's permissions, so the target is never looked up.
 EntryKind TarEntries::kindOf(archive_entry *entry) const {
-    if (archive_entry_hardlink(entry))
-        return EntryKind::Regular;
     switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
         return check_.entryType() == '0' || check_.entryType() == '\0' ? EntryKind::Regular
@@ -61,6 +57,8 @@ std::string tarFailure(archive *a) {
     return text && *text ? text : "the archive is damaged";
 }
 
+// A hard link is one more name of a regular file listed before, whatever
+// type libarchive gives it.
 void readTarEntries(TarEntries &entries, PackageMapBuilder &builder) {
     archive_entry *entry = nullptr;
     int rc;
@@ -68,7 +66,10 @@ void readTarEntries(TarEntries &entries, PackageMapBuilder &builder) {
         const char *path = archive_entry_pathname_utf8(entry);
         if (!path)
             throw PackageRefused("an entry's name is not UTF-8");
-        builder.add(path, entries.kindOf(entry), archive_entry_perm(entry));
+        if (const char *target = archive_entry_hardlink_utf8(entry))
+            builder.addHardLink(path, target, archive_entry_perm(entry));
+        else
+            builder.add(path, entries.kindOf(entry), archive_entry_perm(entry));
     }
     if (rc != ARCHIVE_EOF)
         throw PackageRefused(entries.failure());

@@ -24,8 +24,9 @@ public:
     // the header check refuses a header that the reader holds already.
     int next(archive_entry **entry);
 
-    // What the entry's own tar header says it is: a regular file whose name
-    // ends in '/' stays one, where the reader types it as a folder.
+    // What the entry (no hard link) is by its own tar header: a regular
+    // file whose name ends in '/' stays one, where the reader types it as
+    // a folder.
     EntryKind kindOf(archive_entry *entry) const;
 
     // Why next() stopped, naming the entry it stopped in or after.

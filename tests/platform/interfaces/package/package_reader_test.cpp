@@ -748,6 +748,20 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "data.tar: the path '/usr/bin/acmectl' is listed twice (again as entry "},
         {"deb", header("twice-folder.deb", kTool, {{0, "./usr/bin\0"s}}),
          "the path '/usr/bin' is listed twice (again as entry './usr/bin"},
+        {"deb", header("no-name.deb", kDir, {{0, "\0"s}}), "data.tar: entry '' has no name"},
+        {"deb",
+         header("hardlink-missing.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, "./usr/bin/x\0"s}}),
+         "data.tar: entry './usr/bin/acme-guard' is a hard link to './usr/bin/x', which is no file "
+         "listed before it"},
+        {"deb",
+         header("hardlink-self.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, kTool + '\0'}}),
+         "is a hard link to './usr/bin/acme-guard', which is no file"},
+        {"deb",
+         header("hardlink-folder.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, kDir + '\0'}}),
+         "is a hard link to './usr/bin/', which is no file"},
         {"deb", header("hardlink-size.deb", kTool, {{156, "1"}}),
          "the tar header of './usr/bin/acme-guard' gives a hard link a size of 10 bytes"},
         // the data of an entry, or the headers after one, cut short
@@ -1223,6 +1237,41 @@ TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
             EXPECT_THAT(debRefusal(fixture("multiblock-shape-"s + tag + ".deb"), how),
                         testing::HasSubstr("data.tar.xz: "s + reason))
                 << tag << " " << static_cast<int>(how);
+}
+
+// dpkg makes a hard link another name of its target's file and then gives
+// it the link's mode: both names take it, executable or not. The symbolic
+// link ./usr/bin/acmectl of acme-guard-none.deb made a hard link.
+TEST(PackageReader, HardLinksLeaveTheFileWithTheLinksMode) {
+    ravktest::ScratchDir dir;
+    const struct {
+        std::string target, mode;
+        const char *exec, *noexec;
+    } cases[] = {
+        {"./usr/bin/acme-guard", "0000644",
+         R"(["/opt/acme-guard/bin/guardd", "/usr/lib/acme-guard/helper"])",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
+             "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
+             "/usr/bin/acme-guard", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1",
+             "/usr/bin/acmectl"])"},
+        {"./etc/acme-guard/guard.conf", "0000755",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/bin/guardd", "/usr/bin/acme-guard",
+             "/usr/lib/acme-guard/helper", "/usr/bin/acmectl"])",
+         R"(["/opt/acme-guard/data/my notes.txt", "/opt/acme-guard/data/说明.txt",
+             "/opt/acme-guard/lib/libguard.so.1", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1"])"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const fs::path deb = dir.path() / "hardlink.deb";
+        ravktest::writeFile(
+            deb, withHeaderChanged(kLink, {{156, "1"}, {100, c.mode}, {157, c.target + '\0'}}));
+        const auto map = ravk_get_software_list("deb", deb.string());
+        ASSERT_TRUE(map);
+        EXPECT_EQ((*map)["soft_exec_file"], Value::parse(c.exec));
+        EXPECT_EQ((*map)["soft_noexec_file"], Value::parse(c.noexec));
+    }
 }
 
 // Entry forms that dpkg installs as the plain entry are read as it: a
