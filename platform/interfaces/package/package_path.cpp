@@ -24,6 +24,8 @@ std::string absolutePackagePath(std::string_view raw, bool folder) {
     if (const std::string_view base = raw.substr(raw.rfind('/') + 1);
         !folder && (base.empty() || base == "."))
         refuseEntry(raw, "is no folder, but its name ends as a folder's does ('/', '/.', or none)");
+    if (raw != "." && raw.substr(raw.rfind('/') + 1) == ".")
+        refuseEntry(raw, "ends in '/.', which dpkg cannot create");
     std::string out;
     out.reserve(raw.size() + 1);
     std::size_t start = 0;

@@ -18,7 +18,8 @@ constexpr std::size_t kMaxPackagePathBytes = 4096;
 // it). Unless the entry is a `folder`,
 // also for a name that ends in "/" or "/.", or is empty or ".": it names a
 // folder, which no installer replaces with a file (dpkg fails on it, rpm
-// lists a file "/usr/bin/" that cannot be installed).
+// lists a file "/usr/bin/" that cannot be installed); and for a folder
+// whose name ends in "/." (dpkg fails on it).
 std::string absolutePackagePath(std::string_view raw, bool folder);
 
 } // namespace interfaces::detail

@@ -744,6 +744,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", header("dot-link.deb", kLink, {{0, "./usr/bin/acmectl/."}}),
          "entry './usr/bin/acmectl/.' is no folder"},
         {"deb", header("root-file.deb", kTool, {{0, ".\0"s}}), "entry '.' is no folder"},
+        {"deb", header("dot-folder.deb", kDir, {{0, "./usr/bin/."}}),
+         "data.tar: entry './usr/bin/.' ends in '/.', which dpkg cannot create"},
         {"deb", header("twice-bare.deb", kTool, {{0, "usr/bin/acmectl\0"s}}),
          "data.tar: the path '/usr/bin/acmectl' is listed twice (again as entry "},
         {"deb", header("twice-folder.deb", kTool, {{0, "./usr/bin\0"s}}),
