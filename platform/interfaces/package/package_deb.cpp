@@ -94,7 +94,7 @@ public:
     // Why the reading stopped: the compressed stream's fault if it has one,
     // since the tar reader may have told its own consequence of it since.
     std::string failure() const {
-        return stream_.failure().empty() ? tarFailure(tar_.get()) : stream_.failure();
+        return stream_.failure().empty() ? entries_.failure() : stream_.failure();
     }
     void readEntries(PackageMapBuilder &builder) {
         try {

@@ -29,29 +29,55 @@ std::size_t slotsFor(std::size_t count) {
 } // namespace
 
 void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned mode) {
+    std::string path = takePath(rawPath, kind == EntryKind::Directory);
+    if (path.empty())
+        return;
+    if (kind == EntryKind::Regular) {
+        fileGroup_.push_back(static_cast<std::int32_t>(groupExecutable_.size()));
+        groupExecutable_.push_back(mode & 0111);
+    } else
+        fileGroup_.push_back(-1);
+    softdirs_.note(path, kind == EntryKind::Directory);
+    allFiles_.push_back(std::move(path));
+}
+
+// dpkg makes the link another name of the target's file and then gives it
+// the link's mode: every name of that file takes it.
+void PackageMapBuilder::addHardLink(std::string_view rawPath, std::string_view rawTarget,
+                                    unsigned mode) {
+    const std::string target = absolutePackagePath(rawTarget, true);
+    const std::size_t place = placeOf(target);
+    const std::int32_t group = place == 0 ? -1 : fileGroup_[place - 1];
+    if (group < 0)
+        throw PackageRefused("entry " + quote(rawPath) + " is a hard link to " + quote(rawTarget) +
+                             ", which is no file listed before it");
+    std::string path = takePath(rawPath, false);
+    if (path.empty())
+        return;
+    groupExecutable_[static_cast<std::size_t>(group)] = mode & 0111;
+    fileGroup_.push_back(group);
+    softdirs_.note(path, false);
+    allFiles_.push_back(std::move(path));
+}
+
+std::string PackageMapBuilder::takePath(std::string_view rawPath, bool folder) {
     if (++entries_ > kMaxPackageEntries)
         throw PackageRefused("more than 250,000 entries");
-    std::string path = absolutePackagePath(rawPath);
+    std::string path = absolutePackagePath(rawPath, folder);
     if ((pathBytes_ += path.size()) > kMaxPackagePathBytesTotal)
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own
-        return;
+        return "";
     if (listedBefore(path))
-        return;
-    softdirs_.note(path, kind == EntryKind::Directory);
-    if (kind == EntryKind::Regular) {
-        if (mode & 0111) {
-            execNames_.push_back(path.substr(path.rfind('/') + 1));
-            execFiles_.push_back(path);
-        } else
-            noexecFiles_.push_back(path);
-    }
-    allFiles_.push_back(std::move(path));
+        throw PackageRefused("the path " + quote(path) + " is listed twice (again as entry " +
+                             quote(rawPath) + ")");
+    return path;
 }
 
 void PackageMapBuilder::expect(std::size_t count) {
     count = std::min(count, kMaxPackageEntries);
     allFiles_.get_ref<ravk::Value::array_t &>().reserve(count);
+    fileGroup_.reserve(count);
     if (count * 4 > listed_.size() * 3)
         resizeListed(slotsFor(count));
 }
@@ -70,6 +96,20 @@ bool PackageMapBuilder::listedBefore(const std::string &path) {
         }
         if (slot.hash == hash && allFiles_[slot.place - 1].get_ref<const std::string &>() == path)
             return true;
+    }
+}
+
+std::size_t PackageMapBuilder::placeOf(const std::string &path) const {
+    if (listed_.empty())
+        return 0;
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
+    const std::size_t mask = listed_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const ListedSlot &slot = listed_[i];
+        if (slot.place == 0)
+            return 0;
+        if (slot.hash == hash && allFiles_[slot.place - 1].get_ref<const std::string &>() == path)
+            return slot.place;
     }
 }
 
@@ -116,11 +156,23 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     // is copied, not moved, when the vector grows: room for all eight keys
     // first, or the lists already in it would be copied path by path.
     map.get_ref<ravk::Value::object_t &>().reserve(8);
-    map["soft_exec_file"] = std::move(execFiles_);
-    map["soft_exec_name"] = std::move(execNames_);
+    ravk::Value execFiles = ravk::Value::array(), execNames = ravk::Value::array(),
+                noexecFiles = ravk::Value::array();
+    for (std::size_t i = 0; i < fileGroup_.size(); ++i) {
+        if (fileGroup_[i] < 0)
+            continue;
+        const std::string &path = allFiles_[i].get_ref<const std::string &>();
+        if (groupExecutable_[static_cast<std::size_t>(fileGroup_[i])]) {
+            execNames.push_back(path.substr(path.rfind('/') + 1));
+            execFiles.push_back(path);
+        } else
+            noexecFiles.push_back(path);
+    }
+    map["soft_exec_file"] = std::move(execFiles);
+    map["soft_exec_name"] = std::move(execNames);
     map["softdir_t"] = softdirs_.directories(id.name, id.source);
     map["soft_all_file"] = std::move(allFiles_);
-    map["soft_noexec_file"] = std::move(noexecFiles_);
+    map["soft_noexec_file"] = std::move(noexecFiles);
     map["secsoft"] = summaryLine(id.summary);
     map["software_ver"] = ravk::Value::array({selinuxSafeName(id.name), id.softwareVersion});
     map["software_packname"] = ravk::Value::array({id.name, id.packageVersion});

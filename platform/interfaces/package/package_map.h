@@ -41,14 +41,19 @@ struct PackageIdentity {
 class PackageMapBuilder {
 public:
     // Takes one entry in package order; `mode` holds its permission bits.
-    // A path that an earlier entry named is passed over, so each path is
-    // listed once, as its first entry says (an archive may repeat a name;
-    // a listing must not offer it again and again). It still counts
-    // against the caps. Throws PackageRefused when the package must not be
-    // read: a path that
-    // absolutePackagePath refuses, more than kMaxPackageEntries entries or
-    // more than kMaxPackagePathBytesTotal bytes of paths.
+    // Throws PackageRefused when the package must not be read: a path that
+    // absolutePackagePath refuses, a path that an earlier entry named, in
+    // any form (installers differ on which listing wins: dpkg installs the
+    // last, rpm lists both), more than kMaxPackageEntries entries or more
+    // than kMaxPackagePathBytesTotal bytes of paths.
     void add(std::string_view rawPath, EntryKind kind, unsigned mode);
+
+    // Takes a hard link to `rawTarget`, a regular file listed before, as
+    // add takes a regular file; the file it shares takes its mode, under
+    // every name. Throws PackageRefused as add does, and when the target is
+    // no regular file listed before (missing, the link itself, a folder, a
+    // symbolic link): dpkg fails on it or makes another kind of entry.
+    void addHardLink(std::string_view rawPath, std::string_view rawTarget, unsigned mode);
 
     // Makes room for `count` entries when the package states how many it
     // holds, so that the listing is not moved as it grows.
@@ -68,17 +73,24 @@ private:
     };
 
     // Whether `path` is listed already; if not, its slot is taken for the
-    // place the caller lists it at next, the end of allFiles_.
+    // place it is listed at next, the end of allFiles_.
     bool listedBefore(const std::string &path);
+    // The place plus one of `path` in allFiles_, 0 when not listed.
+    std::size_t placeOf(const std::string &path) const;
+    // The absolute form of an entry's path after the checks of add, "" for
+    // the package root; its slot is taken.
+    std::string takePath(std::string_view rawPath, bool folder);
     void resizeListed(std::size_t slots);
 
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
     std::vector<ListedSlot> listed_; // open addressing, a power of two
-    ravk::Value execFiles_ = ravk::Value::array();
-    ravk::Value execNames_ = ravk::Value::array();
     ravk::Value allFiles_ = ravk::Value::array();
-    ravk::Value noexecFiles_ = ravk::Value::array();
+    // For each listed path, the file it names (an index into
+    // groupExecutable_, shared by hard links) or -1 when it is no regular
+    // file; whether each file is executable is known only at the end.
+    std::vector<std::int32_t> fileGroup_;
+    std::vector<bool> groupExecutable_;
     SoftdirCollector softdirs_;
 };
 

@@ -12,13 +12,20 @@ namespace {
 
 } // namespace
 
-std::string absolutePackagePath(std::string_view raw) {
+std::string absolutePackagePath(std::string_view raw, bool folder) {
     if (raw.size() > kMaxPackagePathBytes)
         refuseEntry(raw, "is longer than 4096 bytes");
     if (hasControl(raw))
         refuseEntry(raw, "holds a control character");
     if (!validUtf8(raw))
         refuseEntry(raw, "is not UTF-8");
+    if (raw.empty())
+        refuseEntry(raw, "has no name");
+    if (const std::string_view base = raw.substr(raw.rfind('/') + 1);
+        !folder && (base.empty() || base == "."))
+        refuseEntry(raw, "is no folder, but its name ends as a folder's does ('/', '/.', or none)");
+    if (raw != "." && raw.substr(raw.rfind('/') + 1) == ".")
+        refuseEntry(raw, "ends in '/.', which names no folder of its own");
     std::string out;
     out.reserve(raw.size() + 1);
     std::size_t start = 0;

@@ -60,6 +60,8 @@ bool PaxHeaderCheck::headersAt(std::uint64_t at) {
     walkAt_ = at;
     need_ = kRecord;
     unit_.clear();
+    paxSize_.reset();
+    entryType_ = -1;
     // The bytes the reader holds already, in at most two pieces of the tail.
     while (walking_ && walkAt_ < tailEnd_) {
         const std::size_t from = static_cast<std::size_t>(walkAt_ % kPaxCheckTail);
@@ -103,15 +105,17 @@ bool PaxHeaderCheck::unitDone() {
         if (!fault.empty())
             return fail(std::move(fault));
         const std::uint64_t size = tarHeaderSize(record);
-        unit_.clear();
-        // So does the entry's own header.
-        if (type == '\0' || std::strchr("xXgAKLV", type) == nullptr) {
+        if (!isExtensionType(type)) { // the entry's own header ends the walk
+            if (paxSize_) {
+                fault = paxSizeFault(record, *paxSize_);
+                if (!fault.empty())
+                    return fail(std::move(fault));
+            }
+            entryType_ = type;
             walking_ = false;
-        } else if (type == 'V') { // a volume label: the next header follows
-            need_ = kRecord;
         } else if (size > kMaxExtensionBody) { // a body the reader refuses
             walking_ = false;
-        } else if (type == 'x' || type == 'X' || type == 'g') {
+        } else if (type == 'x') {
             part_ = Part::PaxBody;
             need_ = size;
             padding_ = paddedToRecords(need_) - need_;
@@ -119,10 +123,11 @@ bool PaxHeaderCheck::unitDone() {
             part_ = Part::Pass;
             need_ = paddedToRecords(size);
         }
+        unit_.clear();
         return true;
     }
     case Part::PaxBody: {
-        std::string fault = paxNumberFault(unit_);
+        std::string fault = paxNumberFault(unit_, paxSize_);
         if (!fault.empty())
             return fail(std::move(fault));
         unit_.clear();

@@ -6,16 +6,18 @@
 // piece it gives the reader (take), and before the reader takes the headers
 // of the next entry, TarEntries (package_tarentries.h) tells the check
 // where they begin. From there the check walks the extension headers in
-// front of the entry's own header (pax 'x', 'X' and 'g', GNU long names 'L'
-// and 'K', Solaris ACLs 'A', volume labels 'V') as the reader does, and
-// refuses a header record that GNU tar and dpkg would read otherwise
-// (tarHeaderFault) and a pax header whose numbers are none
-// (paxNumberFault).
+// front of the entry's own header (pax 'x', GNU long names 'L' and 'K') as
+// the reader does, and refuses a header record that GNU tar and dpkg would
+// read otherwise or not at all (tarHeaderFault), a pax header whose numbers
+// are none (paxNumberFault) and a pax size on an entry that has no data
+// (paxSizeFault). It keeps the type flag of the entry's own header: the
+// reader types a regular file whose name ends in '/' as a folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace interfaces::detail {
@@ -41,6 +43,10 @@ public:
 
     const std::string &failure() const { return failure_; }
 
+    // The type flag of the own header of the entry whose headers began at
+    // the last headersAt(), -1 when the walk did not come to it.
+    int entryType() const { return entryType_; }
+
 private:
     bool walk(const unsigned char *data, std::size_t size);
     bool unitDone();
@@ -59,7 +65,9 @@ private:
     Part part_ = Part::Header;
     std::uint64_t walkAt_ = 0;
     std::uint64_t need_ = 0;
-    std::uint64_t padding_ = 0; // after the pax body being collected
+    std::uint64_t padding_ = 0;            // after the pax body being collected
+    std::optional<std::uint64_t> paxSize_; // the size a pax header gave
+    int entryType_ = -1;
     std::string unit_;
     std::string failure_;
 };

@@ -62,7 +62,8 @@ static_assert(orderedByLength());
 
 // Whether `digits` is one or more decimal digits of a value up to `max`;
 // `tooLarge` tells when only the range is wrong.
-bool wholeNumber(std::string_view digits, std::uint64_t max, bool &tooLarge) {
+bool wholeNumber(std::string_view digits, std::uint64_t max, bool &tooLarge,
+                 std::uint64_t *out = nullptr) {
     if (digits.empty())
         return false;
     std::uint64_t value = 0;
@@ -76,6 +77,8 @@ bool wholeNumber(std::string_view digits, std::uint64_t max, bool &tooLarge) {
         }
         value = value * 10 + digit;
     }
+    if (out)
+        *out = value;
     return true;
 }
 
@@ -142,7 +145,7 @@ const NumberKey *numberKey(std::string_view key) {
 
 } // namespace
 
-std::string paxNumberFault(std::string_view body) {
+std::string paxNumberFault(std::string_view body, std::optional<std::uint64_t> &size) {
     body = body.substr(0, body.find('\0'));
     // Records are "<length> <key>=<value>\n", the length counting the whole
     // record; the first malformed record ends what is checked here.
@@ -163,6 +166,11 @@ std::string paxNumberFault(std::string_view body) {
         bool tooLarge = false;
         if (number && !soundValue(*number, value, tooLarge))
             return faultOf(*number, value, tooLarge);
+        if (number && number->key == "size") {
+            std::uint64_t stated = 0;
+            wholeNumber(value, number->max, tooLarge, &stated);
+            size = stated;
+        }
     }
     return "";
 }

@@ -1,6 +1,8 @@
 // The numbers of a pax extended header ("size=12", "mtime=1700000000.5").
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,7 @@ namespace interfaces::detail {
 // (1700000000.123456789); for GNU.sparse.map, pairs of such whole numbers
 // separated by commas. Empty values, signs, blanks and overflows are none.
 // Records the tar reader itself refuses as malformed are left to it.
-std::string paxNumberFault(std::string_view body);
+// `size` receives the size the header gives the entry, when it gives one.
+std::string paxNumberFault(std::string_view body, std::optional<std::uint64_t> &size);
 
 } // namespace interfaces::detail

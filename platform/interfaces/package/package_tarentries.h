@@ -20,21 +20,30 @@ public:
     TarEntries(archive *tar, PaxHeaderCheck &check) : tar_(tar), check_(check) {}
 
     // ARCHIVE_OK with the next entry, ARCHIVE_EOF after the last one, or
-    // another code on any damage (tarFailure). Throws PackageRefused when
+    // another code on any damage (failure()). Throws PackageRefused when
     // the header check refuses a header that the reader holds already.
     int next(archive_entry **entry);
-    archive *reader() const { return tar_; }
+
+    // What the entry (no hard link) is by its own tar header: a regular
+    // file whose name ends in '/' stays one, where the reader types it as
+    // a folder.
+    EntryKind kindOf(archive_entry *entry) const;
+
+    // Why next() stopped, naming the entry it stopped in or after.
+    std::string failure() const;
 
 private:
     archive *tar_;
     PaxHeaderCheck &check_;
     bool inEntry_ = false;
+    std::string name_; // of the last entry, as it stands in the archive
+    std::string failure_;
 };
 
 // Hands every entry header of `entries` to `builder`, in archive order, up
 // to the clean end of the archive. Throws PackageRefused when an entry is
-// refused or the archive is damaged (tarFailure). The entries' data is
-// skipped, never read.
+// refused or the archive is damaged (TarEntries::failure). The entries'
+// data is skipped, never read.
 void readTarEntries(TarEntries &entries, PackageMapBuilder &builder);
 
 // The reason a libarchive reader `a` stopped: its error text, which a read

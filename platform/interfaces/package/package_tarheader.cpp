@@ -120,10 +120,44 @@ std::string numberFault(const unsigned char *record, const NumberField &f) {
            std::to_string(f.max);
 }
 
-// The entry kinds that GNU tar reads a size of data after, and libarchive
-// and dpkg do not.
+// The type flags dpkg unpacks, and the extension headers the check walks
+// in front of an entry (package_paxcheck.h): GNU long names and long link
+// names, which dpkg reads, and pax extended headers, which tar reads.
+constexpr std::string_view kEntryTypes("\0"
+                                       "0123456",
+                                       8);
+constexpr std::string_view kExtensionTypes = "xLK";
+
+const char *typeName(unsigned char type) {
+    switch (type) {
+    case '7':
+        return " (a contiguous file)";
+    case 'g':
+        return " (a pax global header, which renames every later entry to tar)";
+    case 'A':
+    case 'X':
+        return " (a Solaris extension)";
+    case 'V':
+        return " (a volume label)";
+    case 'M':
+        return " (the rest of a file from another volume)";
+    case 'D':
+        return " (a GNU dump folder)";
+    case 'N':
+        return " (an old GNU long name)";
+    default:
+        return "";
+    }
+}
+
+// The entry kinds that one tar reader reads a size of data after and
+// another not: GNU tar after a symbolic link, device or FIFO, libarchive
+// and dpkg not; libarchive after a hard link in a pax archive, GNU tar
+// and dpkg not.
 const char *datalessKind(unsigned char type) {
     switch (type) {
+    case '1':
+        return "a hard link";
     case '2':
         return "a symbolic link";
     case '3':
@@ -132,11 +166,19 @@ const char *datalessKind(unsigned char type) {
         return "a block device";
     case '6':
         return "a FIFO";
-    case 'V':
-        return "a volume label";
     default:
         return nullptr;
     }
+}
+
+std::string typeFault(const unsigned char *record) {
+    const unsigned char type = record[kTypeAt];
+    if (kEntryTypes.find(static_cast<char>(type)) != std::string_view::npos ||
+        isExtensionType(type))
+        return "";
+    return "the tar header of " + quote(entryName(record)) + " has type " +
+           quote(std::string_view(reinterpret_cast<const char *>(record + kTypeAt), 1)) +
+           typeName(type) + ", which dpkg does not unpack";
 }
 
 } // namespace
@@ -154,19 +196,32 @@ std::string tarHeaderFault(const unsigned char *record) {
         for (const NumberField &f : {kDevMajor, kDevMinor})
             if (std::string fault = numberFault(record, f); !fault.empty())
                 return fault;
-    if (const char *kind = datalessKind(type); kind && tarHeaderSize(record) != 0)
-        return "the tar header of " + quote(entryName(record)) + " gives " + kind + " a size of " +
-               std::to_string(tarHeaderSize(record)) +
-               " bytes, which GNU tar reads as its data and dpkg as the next headers";
     // libarchive reads the sparse map of a GNU header of any entry whose
     // map begins, GNU tar only that of a sparse file.
     const bool gnu = std::memcmp(record + 257, "ustar  \0", 8) == 0;
-    const bool extension =
-        std::string_view("AgKLVXx").find(static_cast<char>(type)) != std::string_view::npos;
-    if (type == 'S' || (gnu && record[386] != '\0' && !extension))
+    if (type == 'S' || (gnu && record[386] != '\0' && !isExtensionType(type)))
         return "the tar header of " + quote(entryName(record)) +
                " describes an old GNU sparse file, which dpkg does not unpack";
+    if (std::string fault = typeFault(record); !fault.empty())
+        return fault;
+    if (const char *kind = datalessKind(type); kind && tarHeaderSize(record) != 0)
+        return "the tar header of " + quote(entryName(record)) + " gives " + kind + " a size of " +
+               std::to_string(tarHeaderSize(record)) +
+               " bytes, which one tar reader reads as its data and another as the next headers";
     return "";
+}
+
+std::string paxSizeFault(const unsigned char *record, std::uint64_t size) {
+    const char *kind = datalessKind(record[kTypeAt]);
+    if (!kind || size == 0)
+        return "";
+    return "a pax extended header gives " + quote(entryName(record)) + ", " + kind +
+           ", a size of " + std::to_string(size) +
+           " bytes, which one tar reader reads as its data and another as the next headers";
+}
+
+bool isExtensionType(unsigned char type) {
+    return kExtensionTypes.find(static_cast<char>(type)) != std::string_view::npos;
 }
 
 std::uint64_t tarHeaderSize(const unsigned char *record) {

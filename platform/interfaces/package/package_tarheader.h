@@ -22,12 +22,25 @@ namespace interfaces::detail {
 //   both read the field in (uid and gid 0 to 2^32 - 1, size 0 to 2^63 - 1,
 //   mtime any 64-bit time, a device number -2^31 to 2^31 - 1); the
 //   checksum octal only (its value is the tar reader's to check);
-// - no size on a symbolic link, device, FIFO or volume label: GNU tar reads
-//   that many bytes of data after it, libarchive and dpkg none;
+// - a type that dpkg unpacks (NUL and '0' to '6'), or an extension header
+//   in front of an entry that dpkg or tar reads (isExtensionType);
+// - no size on a symbolic link, device or FIFO (GNU tar reads that many
+//   bytes of data after it, libarchive and dpkg none) or hard link
+//   (libarchive reads its data in a pax archive, GNU tar and dpkg none);
 // - no old GNU sparse file (type 'S', or a GNU header whose sparse map is
 //   filled in): libarchive reads its map in places and by rules GNU tar
 //   does not, and dpkg refuses it.
 std::string tarHeaderFault(const unsigned char *record);
+
+// Why the size `size` that a pax extended header gives the entry of the
+// header record `record` is not read alike by tar readers: as for the
+// size in the record itself; "" when it is.
+std::string paxSizeFault(const unsigned char *record, std::uint64_t size);
+
+// Whether a header record of type `type` is an extension header that the
+// check walks in front of an entry: a pax extended header ('x', which tar
+// reads and dpkg-deb lists so) or a GNU long name or link name ('L', 'K').
+bool isExtensionType(unsigned char type);
 
 // The size that a header record without fault states.
 std::uint64_t tarHeaderSize(const unsigned char *record);

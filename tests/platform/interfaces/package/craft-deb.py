@@ -74,8 +74,9 @@ deb("crafted-links", standard(data=tar(DATA + [
     ("./opt/acme/shadow", ("sym", "/etc/shadow")),
     ("./opt/acme/up", ("sym", "../../../..")),
 ])))
-# A path named again: listed once, as its first entry says.
-deb("crafted-repeats", standard(data=tar(DATA + [
+# A path named again: installers differ on which listing wins (dpkg
+# installs the last), so it is refused.
+deb("hostile-repeats", standard(data=tar(DATA + [
     ("./opt/acme/run", b"y", 0o644), ("./opt/acme/", None), ("./opt/acme/run", b"z"),
 ])))
 # Files only, no directory entries: the directories come from the paths.
@@ -140,7 +141,8 @@ for tag, key, value in [
         ("sparse-minor", "GNU.sparse.minor", "2147483648"),
         ("sparse-map", "GNU.sparse.map", "0,5,10")]:
     deb(f"hostile-pax-{tag}", standard(data=pax_data({key: value})))
-deb("hostile-pax-global", standard(data=pax_data({}, glob={"mtime": "soon"})))
+# A pax global header renames every later entry to tar; dpkg refuses it.
+deb("hostile-pax-global", standard(data=pax_data({}, glob={"path": "./opt/acme/gevil"})))
 deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
                                              fmt=tarfile.PAX_FORMAT,
                                              pax={"./control": {"uid": "abc"}})))
@@ -148,8 +150,7 @@ deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control
 # looks like one.
 deb("crafted-pax", standard(data=pax_data(
     {"mtime": "1700000000.123456789", "atime": "-86400.5", "uid": "4294967295", "gid": "0",
-     "SCHILY.nlink": "1", "comment": "size=12abc"},
-    glob={"mtime": "0.5", "comment": "sound"})))
+     "SCHILY.nlink": "1", "comment": "size=12abc"})))
 
 # One entry more than the reader's cap (250,000), as raw GNU tar headers.
 def header(name, kind=b"0", size=b"00000000000\0"):
@@ -163,8 +164,8 @@ def header(name, kind=b"0", size=b"00000000000\0"):
 raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 
 
-# The pax header after a volume label and a GNU long name whose size is
-# written in base-256, as the reader finds its way to it.
+# The pax header after a GNU long name whose size is written in base-256,
+# as the reader finds its way to it.
 def extension(name, kind, body, size=None):
     size = size or b"%011o\0" % len(body)
     return header(name, kind, size) + body + bytes(-len(body) % 512)
@@ -172,7 +173,7 @@ def extension(name, kind, body, size=None):
 
 long_name = b"./opt/acme/" + b"r" * 120
 deb("hostile-pax-after-longname", standard(data=gzip.compress(
-    header(b"volume", b"V") + header(b"./", b"5") + header(b"./opt/", b"5") +
+    header(b"./", b"5") + header(b"./opt/", b"5") +
     header(b"./opt/acme/", b"5") +
     extension(b"././@LongLink", b"L", long_name + b"\0",
               b"\x80" + bytes(10) + bytes([len(long_name) + 1])) +
@@ -298,3 +299,49 @@ multiblock("hostile-bomb-xz", xz_blocks(big_header) + xz_zeros * 17 + xz_blocks(
 deb("hostile-control-tail", standard(ctl=gzip.compress(gzip.decompress(control()) +
                                                        bytes(2 << 20))))
 multiblock("hostile-data-tail", xz_blocks(multiblock_tar(tarfile.GNU_FORMAT) + bytes(2 << 20)))
+
+# Entry shapes that dpkg installs otherwise than a tar reader lists them,
+# or not at all, each a few bytes changed in a sound multi-block member
+# (multiblock-shapes): read in order and in parallel, each is refused.
+# ./opt/multi/bin/tool holds the tar header of ./opt/multi/bin/hidden.
+def shapes_tar(fmt, pax=None):
+    raw = bytearray(multiblock_tar(fmt, pax=pax))
+    end = len(raw.rstrip(b"\0")) + 511 & ~511
+    tool = tar([("./opt/multi/bin/tool", header(b"./opt/multi/bin/hidden") + bytes(512))],
+               compress=False)
+    return raw[:end] + tool
+
+
+def changed(raw, name, fields):
+    """raw with the header of entry `name` changed: bytes at offsets, the
+    checksum made to fit."""
+    raw = bytearray(raw)
+    at = raw.index(name + b"\0")
+    assert at % 512 == 0
+    for offset, value in fields:
+        raw[at + offset:at + offset + len(value)] = value
+    raw[at + 148:at + 156] = b" " * 8
+    raw[at + 148:at + 156] = b"%06o\0 " % sum(raw[at:at + 512])
+    return bytes(raw)
+
+
+SHAPES = shapes_tar(tarfile.GNU_FORMAT)
+multiblock("multiblock-shapes", xz_blocks(SHAPES, level="-1"))
+for tag, name, fields in [
+        ("slash-file", b"./opt/multi/bin/tool", [(0, b"./opt/multi/bin/too/")]),
+        ("slash-empty", b"./opt/multi/bin/tool", [(0, b"./opt/multi/bin/too/"),
+                                                  (124, b"00000000000\0")]),
+        ("dot-file", b"./opt/multi/bin/run-1", [(0, b"./opt/multi/bin/.\0")]),
+        ("twice", b"./opt/multi/bin/run-4", [(0, b"./opt/multi/bin/run-3")]),
+        ("twice-bare", b"./opt/multi/bin/run-4", [(0, b"opt/multi/bin/run-3\0")]),
+        ("twice-folder", b"./opt/multi/bin/run-1", [(0, b"./opt/multi/bin\0")]),
+        ("type-Z", b"./opt/multi/bin/run-1", [(156, b"Z")]),
+        ("type-7", b"./opt/multi/bin/run-1", [(156, b"7")]),
+        ("type-g", b"./opt/multi/bin/run-1", [(156, b"g")]),
+        ("hardlink-size", b"./opt/multi/again", [(124, b"00000002000\0")])]:
+    multiblock(f"multiblock-shape-{tag}", xz_blocks(changed(SHAPES, name, fields), level="-1"))
+# A pax size on a hard link, "comment=a" made "size=1024" (as long).
+SHAPES_PAX = shapes_tar(tarfile.PAX_FORMAT, pax={"./opt/multi/again": {"comment": "a"}})
+assert SHAPES_PAX.count(b"13 comment=a\n") == 1
+multiblock("multiblock-shape-hardlink-paxsize",
+           xz_blocks(SHAPES_PAX.replace(b"13 comment=a\n", b"13 size=1024\n"), level="-1"))

@@ -190,41 +190,35 @@ TEST(PackageReader, LinksAreListedNeverFollowed) {
                             "/opt/acme/shadow", "/opt/acme/up"}));
 }
 
-TEST(PackageReader, RepeatedPathsAreListedOnce) {
-    const auto map = ravk_get_software_list("deb", fixture("crafted-repeats.deb"));
-    ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/acme/run"}));
-    EXPECT_EQ((*map)["soft_exec_name"], Value::array({"run"}));
-    EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
-    EXPECT_EQ((*map)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run"}));
-}
-
-// Thousands of paths, each named again later in another form (as an rpm's
-// directory and base name or a tar member may spell it), with and without
-// the entry count stated beforehand: the listing keeps the first entries, in
-// order, however often the set of listed paths grows.
-TEST(PackageReader, ManyRepeatedPathsAreListedOnceInFirstOrder) {
+// Thousands of paths, then one named again in another form (as an rpm's
+// directory and base name or a tar member may spell it, or as a folder
+// where a file was), with and without the entry count stated beforehand:
+// refused, naming the path, however often the set of listed paths grew.
+// Installers differ on which listing wins (dpkg installs the last, rpm
+// lists both).
+TEST(PackageReader, APathListedTwiceInAnyFormIsRefused) {
     using interfaces::detail::EntryKind;
     for (const std::size_t stated : {std::size_t{0}, std::size_t{3}, std::size_t{12000}}) {
-        SCOPED_TRACE(stated);
-        interfaces::detail::PackageMapBuilder builder;
-        if (stated != 0)
-            builder.expect(stated);
-        Value all = Value::array(), exec = Value::array();
-        for (int i = 0; i < 6000; ++i) {
-            const std::string path =
-                "/opt/acme/d" + std::to_string(i % 97) + "/f" + std::to_string(i);
-            builder.add(path.substr(1), EntryKind::Regular, 0755);
-            all.push_back(path);
-            exec.push_back(path);
+        for (const int again : {0, 2999, 5999}) {
+            SCOPED_TRACE(std::to_string(stated) + " " + std::to_string(again));
+            interfaces::detail::PackageMapBuilder builder;
+            if (stated != 0)
+                builder.expect(stated);
+            const auto path = [](int i, const char *dot) {
+                return "opt/" + std::string(dot) + "acme/d" + std::to_string(i % 97) + "/f" +
+                       std::to_string(i);
+            };
+            for (int i = 0; i < 6000; ++i)
+                builder.add(path(i, ""), EntryKind::Regular, 0755);
+            const std::string raw = "./" + path(again, "./");
+            try {
+                builder.add(raw, EntryKind::Directory, 0644);
+                ADD_FAILURE() << "read";
+            } catch (const interfaces::detail::PackageRefused &refused) {
+                EXPECT_EQ(refused.what(), "the path '/" + path(again, "") +
+                                              "' is listed twice (again as entry '" + raw + "')");
+            }
         }
-        for (int i = 5999; i >= 0; --i)
-            builder.add("./opt//acme/d" + std::to_string(i % 97) + "/./f" + std::to_string(i),
-                        EntryKind::Directory, 0644);
-        const Value map = builder.finish({"acme", "1.0-1", "1.0", "", "acme"});
-        EXPECT_EQ(map["soft_all_file"], all);
-        EXPECT_EQ(map["soft_exec_file"], exec);
-        EXPECT_EQ(map["soft_noexec_file"], Value::array());
     }
 }
 
@@ -490,7 +484,6 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
     for (const auto &[name, files] : {std::pair<std::string, long>{"acme-guard.rpm", 20},
                                       {"crafted-ok.rpm", 3},
                                       {"crafted-oldfilenames.rpm", 7},
-                                      {"crafted-folder-dot.rpm", 2},
                                       {"hostile-no-owners.rpm", -1}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(rpmReadsFiles(ravktest::readFile(fixture(name))), files);
@@ -531,6 +524,14 @@ std::string withHeaderChanged(const std::string &entry,
     return deb.replace(at, 512, record);
 }
 
+// acme-guard-none.deb with one byte of the name of `entry` changed and the
+// checksum left: a record that is no tar header.
+std::string withBadChecksum(const std::string &entry) {
+    std::string deb = ravktest::readFile(fixture("acme-guard-none.deb"));
+    deb[deb.find(entry + '\0', deb.find("data.tar")) + 2] ^= 1;
+    return deb;
+}
+
 } // namespace
 
 // Every file that is no sound package of its kind gives no result, and the
@@ -556,6 +557,13 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         return scratch(name, withHeaderChanged(entry, changes));
     };
     const std::string rpm = ravktest::readFile(fixture("acme-guard.rpm"));
+    // crafted-ok.rpm with other base names for its three files in /opt/d...
+    const auto baseNames = [&](const std::string &name, const std::string &names) {
+        std::string bytes = ravktest::readFile(fixture("crafted-ok.rpm"));
+        const std::string sound("f0000000\0f0000001\0f0000002\0", 27);
+        EXPECT_EQ(names.size(), sound.size());
+        return scratch(name, bytes.replace(bytes.find(sound), sound.size(), names));
+    };
     std::string sourceRpm = rpm;
     sourceRpm[7] = 1;
 
@@ -618,6 +626,21 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "file list: entry '/usr/bin/x' has mode 000755, of no file type that rpm creates"},
         {"rpm", fixture("hostile-type-all-bits.rpm"),
          "file list: entry '/usr/bin/x' has mode 170755, of no file type that rpm creates"},
+        {"rpm", fixture("hostile-folder-dot.rpm"), "file list: entry '/opt/hr/.' ends in '/.'"},
+        // a path listed twice, a file named as a folder
+        {"rpm", fixture("hostile-rpm-twice.rpm"),
+         "file list: the path '/usr/bin/dup' is listed twice (again as entry '/usr/bin/dup')"},
+        {"rpm", fixture("hostile-rpm-folder-then-file.rpm"), "the path '/usr/bin/nd' is listed"},
+        {"rpm", fixture("hostile-rpm-file-slash.rpm"),
+         "file list: entry '/usr/bin/' has no base name"},
+        {"rpm", baseNames("twice.rpm", "f0000000\0f0000001\0f0000000\0"s),
+         "file list: the path '/opt/dddddddddddddd/f0000000' is listed twice"},
+        {"rpm", baseNames("base-empty.rpm", "f0000000\0\0f000000100000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/' has no base name"},
+        {"rpm", baseNames("base-dot.rpm", "f0000000\0.\0f00000010000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/.' has the base name '.'"},
+        {"rpm", baseNames("base-slash.rpm", "f0000000\0f000001/\0f0000002\0"s),
+         "file list: entry '/opt/dddddddddddddd/f000001/' has a base name holding '/'"},
         {"rpm", fixture("hostile-no-owners.rpm"),
          "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
          "files from it"},
@@ -672,7 +695,9 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", fixture("hostile-pax-sparse-map.deb"),
          "gives GNU.sparse.map '0,5,10', which is not pairs of whole numbers"},
         {"deb", fixture("hostile-pax-global.deb"),
-         "gives mtime 'soon', which is not a number of seconds"},
+         "data.tar.gz: the tar header of '././@PaxHeader' has type 'g' (a pax global header"},
+        {"deb", fixture("hostile-repeats.deb"),
+         "data.tar.gz: the path '/opt/acme/run' is listed twice (again as entry './opt/acme/run')"},
         {"deb", fixture("hostile-pax-after-longname.deb"),
          "gives size '12abc', which is not a whole number"},
         {"deb", fixture("hostile-pax-control.deb"),
@@ -734,6 +759,58 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "the tar header of './usr/bin/acme-guard' describes an old GNU sparse file"},
         {"deb", header("sparse-map.deb", kTool, {{386, "00000000000\0"s}, {398, "00000000012\0"s}}),
          "the tar header of './usr/bin/acme-guard' describes an old GNU sparse file"},
+        // entries that dpkg installs otherwise than tar lists them, or not
+        // at all: other types, a file named as a folder (which libarchive
+        // types as one, and reads its data as the next headers), a path
+        // listed twice, a hard link of some size
+        {"deb", header("type-Z.deb", kTool, {{156, "Z"}}),
+         "data.tar: the tar header of './usr/bin/acme-guard' has type 'Z', which dpkg does not "
+         "unpack"},
+        {"deb", header("type-N.deb", kTool, {{156, "N"}}),
+         "has type 'N' (an old GNU long name), which dpkg"},
+        {"deb", header("type-7.deb", kTool, {{156, "7"}}),
+         "has type '7' (a contiguous file), which dpkg"},
+        {"deb", header("type-g.deb", kTool, {{156, "g"}}), "has type 'g' (a pax global header"},
+        {"deb", header("type-V.deb", kTool, {{156, "V"}}), "has type 'V' (a volume label)"},
+        {"deb", header("type-A.deb", kTool, {{156, "A"}}), "has type 'A' (a Solaris extension)"},
+        {"deb", header("slash-file.deb", kTool, {{0, "./usr/bin/acme-guar/"}}),
+         "data.tar: entry './usr/bin/acme-guar/' is no folder, but its name ends as a folder's"},
+        {"deb",
+         header("slash-empty.deb", kTool, {{0, "./usr/bin/acme-guar/"}, {124, "00000000000"}}),
+         "entry './usr/bin/acme-guar/' is no folder"},
+        {"deb", header("dot-file.deb", kTool, {{0, "./usr/bin/.\0"s}}),
+         "entry './usr/bin/.' is no folder"},
+        {"deb", header("dot-link.deb", kLink, {{0, "./usr/bin/acmectl/."}}),
+         "entry './usr/bin/acmectl/.' is no folder"},
+        {"deb", header("root-file.deb", kTool, {{0, ".\0"s}}), "entry '.' is no folder"},
+        {"deb", header("dot-folder.deb", kDir, {{0, "./usr/bin/."}}),
+         "data.tar: entry './usr/bin/.' ends in '/.', which names no folder of its own"},
+        {"deb", header("twice-bare.deb", kTool, {{0, "usr/bin/acmectl\0"s}}),
+         "data.tar: the path '/usr/bin/acmectl' is listed twice (again as entry "},
+        {"deb", header("twice-folder.deb", kTool, {{0, "./usr/bin\0"s}}),
+         "the path '/usr/bin' is listed twice (again as entry './usr/bin"},
+        {"deb", header("no-name.deb", kDir, {{0, "\0"s}}), "data.tar: entry '' has no name"},
+        {"deb",
+         header("hardlink-missing.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, "./usr/bin/x\0"s}}),
+         "data.tar: entry './usr/bin/acme-guard' is a hard link to './usr/bin/x', which is no file "
+         "listed before it"},
+        {"deb",
+         header("hardlink-self.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, kTool + '\0'}}),
+         "is a hard link to './usr/bin/acme-guard', which is no file"},
+        {"deb",
+         header("hardlink-folder.deb", kTool,
+                {{156, "1"}, {124, "00000000000"}, {157, kDir + '\0'}}),
+         "is a hard link to './usr/bin/', which is no file"},
+        {"deb", header("hardlink-size.deb", kTool, {{156, "1"}}),
+         "the tar header of './usr/bin/acme-guard' gives a hard link a size of 10 bytes"},
+        // the data of an entry, or the headers after one, cut short
+        {"deb", header("data-too-long.deb", kTool, {{124, "00000100000"}}),
+         "data.tar: entry './usr/bin/acme-guard': its data runs past the end of the tar archive"},
+        {"deb", scratch("bad-checksum.deb", withBadChecksum(kLink)),
+         "data.tar: the header of the entry after './var/lib/acme-guard/cache/' is no tar header: "
+         "its checksum does not match"},
         {"deb", corrupt("acme-guard-xz.deb"), "data.tar.xz: the xz data is damaged"},
         {"deb", corrupt("acme-guard-gzip.deb"), "data.tar.gz: the gzip data is damaged"},
         {"deb", corrupt("acme-guard-zstd.deb"), "data.tar.zst: the zstd data cannot be decoded"},
@@ -799,9 +876,9 @@ TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
         EXPECT_EQ(ravk_get_software_list("deb", deb.string()), whole);
     }
     const fs::path device = dir.path() / "device.deb";
-    ravktest::writeFile(device, withHeaderChanged(kDir, {{156, "3"},
-                                                         {329, std::string(8, '\xff')},
-                                                         {337, "\x80\0\0\0\x7f\xff\xff\xff"s}}));
+    ravktest::writeFile(device, withHeaderChanged(kLink, {{156, "3"},
+                                                          {329, std::string(8, '\xff')},
+                                                          {337, "\x80\0\0\0\x7f\xff\xff\xff"s}}));
     const auto map = ravk_get_software_list("deb", device.string());
     ASSERT_TRUE(map);
     EXPECT_EQ((*map)["soft_all_file"], (*whole)["soft_all_file"]);
@@ -1181,7 +1258,9 @@ TEST(PackageReader, ParallelXzReadingNeverFallsBack) {
 TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
     const std::pair<const char *, const char *> cases[] = {
         {"multiblock-bad-xz-cut.deb", "data.tar.xz: the compressed data ends early"},
-        {"multiblock-bad-tar-cut.deb", "data.tar.xz: Truncated input file"},
+        {"multiblock-bad-tar-cut.deb",
+         "data.tar.xz: entry './opt/multi/bin/run-14': its data runs past the end of the tar "
+         "archive"},
         {"multiblock-bad-block.deb", "data.tar.xz: the xz data is damaged"},
         // in a block that only the reading in order decodes
         {"multiblock-bad-late-block.deb", "data.tar.xz: the xz data is damaged"},
@@ -1215,6 +1294,99 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
                     testing::HasSubstr("data.tar.xz: the tar header of '././@LongLink' gives mode "
                                        "'0000955\\x00', which is neither"))
             << static_cast<int>(how);
+}
+
+// Entry shapes that dpkg installs otherwise than a tar reader lists them,
+// or not at all, each a few bytes changed in a sound multi-block member:
+// refused by the reading in order and by the parallel one alike, naming the
+// entry. The sound member holds a file whose data is a tar header, which
+// is never read as one.
+TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
+    const auto sound = readDeb(fixture("multiblock-shapes.deb"), DebDataReading::ParallelOnly);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound, readDeb(fixture("multiblock-shapes.deb"), DebDataReading::Sequential));
+    const Value &exec = (*sound)["soft_exec_file"];
+    EXPECT_NE(std::find(exec.begin(), exec.end(), "/opt/multi/bin/tool"), exec.end());
+    EXPECT_EQ(std::find(exec.begin(), exec.end(), "/opt/multi/bin/hidden"), exec.end());
+    const std::pair<const char *, const char *> cases[] = {
+        {"slash-file",
+         "entry './opt/multi/bin/too/' is no folder, but its name ends as a folder's"},
+        {"slash-empty", "entry './opt/multi/bin/too/' is no folder"},
+        {"dot-file", "entry './opt/multi/bin/.' is no folder"},
+        {"twice", "the path '/opt/multi/bin/run-3' is listed twice (again as entry "
+                  "'./opt/multi/bin/run-3')"},
+        {"twice-bare", "the path '/opt/multi/bin/run-3' is listed twice (again as entry "
+                       "'opt/multi/bin/run-3')"},
+        {"twice-folder",
+         "the path '/opt/multi/bin' is listed twice (again as entry './opt/multi/bin')"},
+        {"type-Z", "the tar header of './opt/multi/bin/run-1' has type 'Z', which dpkg does not"},
+        {"type-7", "the tar header of './opt/multi/bin/run-1' has type '7' (a contiguous file)"},
+        {"type-g", "the tar header of './opt/multi/bin/run-1' has type 'g' (a pax global header"},
+        {"hardlink-size",
+         "the tar header of './opt/multi/again' gives a hard link a size of 1024 bytes"},
+        {"hardlink-paxsize",
+         "a pax extended header gives './opt/multi/again', a hard link, a size of 1024 bytes"},
+    };
+    for (const auto &[tag, reason] : cases)
+        for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
+            EXPECT_THAT(debRefusal(fixture("multiblock-shape-"s + tag + ".deb"), how),
+                        testing::HasSubstr("data.tar.xz: "s + reason))
+                << tag << " " << static_cast<int>(how);
+}
+
+// dpkg makes a hard link another name of its target's file and then gives
+// it the link's mode: both names take it, executable or not. The symbolic
+// link ./usr/bin/acmectl of acme-guard-none.deb made a hard link.
+TEST(PackageReader, HardLinksLeaveTheFileWithTheLinksMode) {
+    ravktest::ScratchDir dir;
+    const struct {
+        std::string target, mode;
+        const char *exec, *noexec;
+    } cases[] = {
+        {"./usr/bin/acme-guard", "0000644",
+         R"(["/opt/acme-guard/bin/guardd", "/usr/lib/acme-guard/helper"])",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
+             "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
+             "/usr/bin/acme-guard", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1",
+             "/usr/bin/acmectl"])"},
+        {"./etc/acme-guard/guard.conf", "0000755",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/bin/guardd", "/usr/bin/acme-guard",
+             "/usr/lib/acme-guard/helper", "/usr/bin/acmectl"])",
+         R"(["/opt/acme-guard/data/my notes.txt", "/opt/acme-guard/data/说明.txt",
+             "/opt/acme-guard/lib/libguard.so.1", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1"])"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const fs::path deb = dir.path() / "hardlink.deb";
+        ravktest::writeFile(
+            deb, withHeaderChanged(kLink, {{156, "1"}, {100, c.mode}, {157, c.target + '\0'}}));
+        const auto map = ravk_get_software_list("deb", deb.string());
+        ASSERT_TRUE(map);
+        EXPECT_EQ((*map)["soft_exec_file"], Value::parse(c.exec));
+        EXPECT_EQ((*map)["soft_noexec_file"], Value::parse(c.noexec));
+    }
+}
+
+// Entry forms that dpkg installs as the plain entry are read as it: a
+// regular file of type NUL, a name without "./", a "." segment inside.
+TEST(PackageReader, EntryFormsDpkgInstallsAlikeAreRead) {
+    const auto whole = ravk_get_software_list("deb", fixture("acme-guard-none.deb"));
+    ASSERT_TRUE(whole);
+    ravktest::ScratchDir dir;
+    const std::vector<std::pair<std::size_t, std::string>> forms[] = {
+        {{156, std::string(1, '\0')}},
+        {{0, "usr/bin/acme-guard\0"s}},
+        {{0, "./usr/bin/./acme-guard"}},
+        {{0, ".//usr/bin//acme-guard"}},
+    };
+    for (const auto &changes : forms) {
+        SCOPED_TRACE(interfaces::detail::quote(changes.front().second));
+        const fs::path deb = dir.path() / "form.deb";
+        ravktest::writeFile(deb, withHeaderChanged(kTool, changes));
+        EXPECT_EQ(ravk_get_software_list("deb", deb.string()), whole);
+    }
 }
 
 // Blocks too small to be worth splitting: the parallel reading declines,
