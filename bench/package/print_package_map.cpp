@@ -5,6 +5,7 @@
 #include <interfaces.h>
 
 #include <cstdio>
+#include <iostream>
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -14,9 +15,9 @@ int main(int argc, char **argv) {
     const auto map = interfaces::ravk_get_software_list(argv[1], argv[2]);
     if (!map)
         return 1;
-    const std::string text = map->dump();
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                   std::fputc('\n', stdout) != EOF
-               ? 0
-               : 1;
+    // Streamed: the printed map would take half as much memory again as the
+    // map itself (a quarter of the reader's peak for 200,000 files).
+    std::ios::sync_with_stdio(false);
+    std::cout << *map << '\n';
+    return std::cout.flush() ? 0 : 1;
 }
