@@ -14,7 +14,8 @@ namespace interfaces::detail {
 // The holding thread blocks the signals. Another thread of the process (Qt
 // runs a few of its own) may be the one the system picks for a signal sent
 // to the process: there the signal is passed on to the holding thread,
-// where it waits. One thread holds them at a time.
+// where it waits; the hold ends only once such a handler is through. One
+// thread holds them at a time.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld();

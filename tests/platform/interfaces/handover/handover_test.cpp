@@ -162,9 +162,14 @@ TEST_F(SecpTest, EndingSignalLeavesNoTemporaryFile) {
         std::function<void()> write;
         std::function<bool()> whole;
     };
+    const auto packageWhole = [&] {
+        return fs::exists(package()) && readPackage(package()).count("ravk_x.pp") == 1;
+    };
     const Row rows[] = {
-        {"package", "/root/.secp.", [&] { ravk_encrypt_secp_package(name); },
-         [&] { return fs::exists(package()) && readPackage(package()).count("ravk_x.pp") == 1; }},
+        {"package", "/root/.secp.", [&] { ravk_encrypt_secp_package(name); }, packageWhole},
+        // The writing thread is gone when the signal is passed on late.
+        {"package by a thread that ends", "/root/.secp.",
+         [&] { std::thread([&] { ravk_encrypt_secp_package(name); }).join(); }, packageWhole},
         {"hand-over file", (json.parent_path() / ".ravk-").string(),
          [] { ravk_mgzylabel_add_make(Value::array(), Value::object()); },
          [&] {
@@ -198,6 +203,10 @@ TEST_F(SecpTest, EndingSignalLeavesNoTemporaryFile) {
                 } catch (...) {
                     std::_Exit(2);
                 }
+                // The other thread may have taken the signal and not yet run
+                // its handler: an exit now would overtake it. A signal that
+                // is lost shows as a normal exit.
+                sleep(5);
                 std::_Exit(0);
             }
             close(report[1]);
