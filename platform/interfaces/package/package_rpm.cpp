@@ -79,13 +79,6 @@ HeaderPtr readHeader(const PackageFile &file, std::uint64_t offset, std::uint64_
                              " MiB");
     // headerImport takes the entry count and data size, then the entries.
     // Without a copy: the header takes over the malloc'd blob on success.
-    // A blob of megabytes is allocated twice: the first is mapped and given
-    // back at once, untouched, which moves glibc's mapping threshold above
-    // it, so the second comes from the heap, where the map built after the
-    // header is freed reuses its pages instead of faulting in new ones (for
-    // 200,000 files, 12,000 fewer faults, a fifth of the time).
-    void *volatile mapped = std::malloc(blobBytes); // volatile: kept by the compiler
-    std::free(mapped);
     unsigned char *blob = static_cast<unsigned char *>(std::malloc(blobBytes));
     if (!blob)
         throw PackageRefused("no memory for the rpm " + what);
