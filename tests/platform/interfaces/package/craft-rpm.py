@@ -76,7 +76,7 @@ if args[1] == "--old":
     size = None
 elif args[1] == "--split":
     entries = [arg.split(":", 1) if ":" in arg else ["100755", arg] for arg in args[2:]]
-    files = [(int(mode, 8), *spec.split(",", 1)) for mode, spec in entries]
+    files = [(int(mode, 8), *place.split(",", 1)) for mode, place in entries]
     dirs = list(dict.fromkeys(d for _, d, _ in files))
     count = len(files)
     main = header(identity() + [
