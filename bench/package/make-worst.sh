@@ -33,8 +33,8 @@
 #                      most the tar reader takes) of 8-byte uid records: the
 #                      most pax numbers to check that 1 GiB of expansion
 #                      admits
-#   header-records.deb 250,000 empty files, each after seven GNU volume
-#                      labels: 2 million tar header records (1 GB), the
+#   header-records.deb 250,000 empty files, each after seven empty pax
+#                      headers: 2 million tar header records (1 GB), the
 #                      most header numbers to check that 1 GiB of
 #                      expansion admits
 #   size-1.rpm         a recorded header-and-payload size of 1
@@ -198,14 +198,14 @@ for i in range(1000):
     parts.append(z.compress(pax + info.tobuf(tarfile.USTAR_FORMAT)))
 deb("pax-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
 
-label = tarfile.TarInfo("label")
-label.type = b"V"
-label = label.tobuf(tarfile.GNU_FORMAT)
+empty_pax = tarfile.TarInfo("././@PaxHeader")
+empty_pax.type = tarfile.XHDTYPE
+empty_pax = empty_pax.tobuf(tarfile.USTAR_FORMAT)
 z, parts = zlib.compressobj(1, zlib.DEFLATED, 31), []
 for i in range(250000):
     info = tarfile.TarInfo(f"./opt/w/f{i:06d}")
     info.mode = 0o755
-    parts.append(z.compress(label * 7 + info.tobuf(tarfile.GNU_FORMAT)))
+    parts.append(z.compress(empty_pax * 7 + info.tobuf(tarfile.GNU_FORMAT)))
 deb("header-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
 
 subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
@@ -361,6 +361,8 @@ def deb(name, paths, mode):
     for p in paths:
         info = tarfile.TarInfo(p)
         info.mode = mode
+        if p.endswith("/"):  # a folder, as dpkg-deb writes one
+            info.type = tarfile.DIRTYPE
         data.append(z.compress(info.tobuf(tarfile.GNU_FORMAT)))
     data.append(z.compress(b"\0" * 10240) + z.flush())
     with open(name, "wb") as f:
