@@ -12,12 +12,19 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s deb|rpm <file>\n", argv[0]);
         return 2;
     }
-    const auto map = interfaces::ravk_get_software_list(argv[1], argv[2]);
+    auto map = interfaces::ravk_get_software_list(argv[1], argv[2]);
     if (!map)
         return 1;
     // Streamed: the printed map would take half as much memory again as the
     // map itself (a quarter of the reader's peak for 200,000 files).
     std::ios::sync_with_stdio(false);
     std::cout << *map << '\n';
+    // The lists are emptied before the map goes: the map's own destructor
+    // first moves every item of every list onto a stack of its own, some
+    // 6 MB for 200,000 files, which would lift the process above the peak
+    // of its reading.
+    for (auto &entry : map->items())
+        if (entry.value().is_array())
+            entry.value().get_ref<interfaces::Value::array_t &>().clear();
     return std::cout.flush() ? 0 : 1;
 }

@@ -156,8 +156,21 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     // is copied, not moved, when the vector grows: room for all eight keys
     // first, or the lists already in it would be copied path by path.
     map.get_ref<ravk::Value::object_t &>().reserve(8);
+    // The slots are not needed any more, and each list gets its room at
+    // once: grown by doubling, the lists held up to twice their room, and
+    // left the room they outgrew as holes among the paths.
+    std::vector<ListedSlot>().swap(listed_);
+    std::size_t execCount = 0, fileCount = 0;
+    for (const std::int32_t group : fileGroup_)
+        if (group >= 0) {
+            ++fileCount;
+            execCount += groupExecutable_[static_cast<std::size_t>(group)];
+        }
     ravk::Value execFiles = ravk::Value::array(), execNames = ravk::Value::array(),
                 noexecFiles = ravk::Value::array();
+    execFiles.get_ref<ravk::Value::array_t &>().reserve(execCount);
+    execNames.get_ref<ravk::Value::array_t &>().reserve(execCount);
+    noexecFiles.get_ref<ravk::Value::array_t &>().reserve(fileCount - execCount);
     for (std::size_t i = 0; i < fileGroup_.size(); ++i) {
         if (fileGroup_[i] < 0)
             continue;

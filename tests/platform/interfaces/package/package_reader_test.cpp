@@ -431,6 +431,8 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
         {"devices-2", {{RPMTAG_FILEINODES, int32, 3}, {RPMTAG_FILEDEVICES, int32, 2}}, ""},
         {"links-2", {{RPMTAG_FILELINKTOS, strings, 2}}, ""},
         {"digests-2", {{RPMTAG_FILEDIGESTS, strings, 2}}, ""},
+        {"signatures-2", {{RPMTAG_FILESIGNATURES, strings, 2}}, ""},
+        {"verity-signatures-2", {{RPMTAG_VERITYSIGNATURES, strings, 2}}, ""},
         // what librpm alone tells: a relocated package's original paths
         // without their directories
         {"original-paths",
