@@ -1,8 +1,9 @@
 """Differential check of the package reader against the reference tools.
 
-Generated packages (diffgen_deb, diffgen_rpm: seeded, one odd shape at
-most each) go through the reader (print_package_map) and through the
-reference: dpkg-deb -c for a .deb, and dpkg --unpack into a private root
+Generated packages (diffgen_deb, diffgen_rpm: drawn from a numbered
+series, one odd shape at most each) go through the reader
+(print_package_map) and through the reference: dpkg-deb -c for a .deb,
+and dpkg --unpack into a private root
 for every .deb where the two disagree or -c cannot tell, and for a sample;
 rpm -qlp --dump for an .rpm. Each side gives (path, class), the class
 "x" a regular file with an execute bit, "f" another regular file, "o" all
@@ -10,9 +11,9 @@ else. The reader must give the reference's listing or refuse. A refusal
 where the reference reads counts as over-strict; for a sound package (no
 odd shape) it is a failure, so that refusing everything cannot pass.
 
-  diff_packages.py READER --seed S --count N [--kind deb|rpm|both]
+  diff_packages.py READER --series S --count N [--kind deb|rpm|both]
       [--jobs J] [--unpack-every K] [--known FILE] [--json OUT]
-  diff_packages.py READER --seed S --kind deb --index I --keep DIR
+  diff_packages.py READER --series S --kind deb --index I --keep DIR
       (one package again, kept in DIR, with both sides printed)
 
 Exit status 1 when a disagreement class is not listed in --known or a
@@ -180,8 +181,8 @@ def rpm_dump(path):
     return "read", listing
 
 
-def package(seed, kind, index):
-    rnd = random.Random(f"{seed}/{kind}/{index}")
+def package(series, kind, index):
+    rnd = random.Random(f"{series}/{kind}/{index}")
     return (diffgen_deb if kind == "deb" else diffgen_rpm).generate(rnd)
 
 
@@ -199,8 +200,8 @@ def verdict(mine, ref):
 
 
 def check(job):
-    reader, seed, kind, index, unpack_every, keep = job
-    data, feature, form = package(seed, kind, index)
+    reader, series, kind, index, unpack_every, keep = job
+    data, feature, form = package(series, kind, index)
     work = keep or tempfile.mkdtemp(prefix="diffpkg-", dir=TMP)
     os.makedirs(work, exist_ok=True)
     try:
@@ -250,7 +251,7 @@ def failing(r, known):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("reader")
-    ap.add_argument("--seed", default="1")
+    ap.add_argument("--series", default="1")
     ap.add_argument("--count", type=int, default=100)
     ap.add_argument("--kind", choices=["deb", "rpm", "both"], default="both")
     ap.add_argument("--jobs", type=int, default=3)
@@ -262,7 +263,7 @@ def main():
     a = ap.parse_args()
     reader = os.path.abspath(a.reader)
     if a.index is not None:
-        print(json.dumps(check((reader, a.seed, a.kind, a.index, 1, os.path.abspath(a.keep or
+        print(json.dumps(check((reader, a.series, a.kind, a.index, 1, os.path.abspath(a.keep or
                                 tempfile.mkdtemp(prefix="diffpkg-")))), indent=1))
         return 0
     known = set()
@@ -270,7 +271,7 @@ def main():
         with open(a.known) as f:
             known = {line.split("#")[0].strip() for line in f} - {""}
     kinds = ["deb", "rpm"] if a.kind == "both" else [a.kind]
-    jobs = [(reader, a.seed, k, i, a.unpack_every, None) for i in range(a.count) for k in kinds]
+    jobs = [(reader, a.series, k, i, a.unpack_every, None) for i in range(a.count) for k in kinds]
     results = collections.Counter()
     examples, failures, comps, c_vs_i = {}, [], collections.defaultdict(set), collections.Counter()
     out = open(a.json, "w") if a.json else None
@@ -292,7 +293,7 @@ def main():
                 out.write(json.dumps(r) + "\n")
             if failing(r, known):
                 failures.append(c)
-    print(f"seed {a.seed}, {a.count} packages of each of {', '.join(kinds)}")
+    print(f"series {a.series}, {a.count} packages of each of {', '.join(kinds)}")
     for (kind, v), n in sorted(results.items()):
         print(f"  {kind} {v}: {n}")
     print("classes that are no agreement (count, forms, first index):")
