@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tool needs, builds it, installs the platform layer
 # (settings defaults, policy makefiles and base policy, default catalogue,
-# /opt/Vantoril) and starts the application. Needs root and a display.
+# /opt/Vantoril) and starts the application. Needs root; without a display
+# it starts under a virtual X server (xvfb-run), where nobody sees it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

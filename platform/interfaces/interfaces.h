@@ -64,7 +64,14 @@ RAVK_EXPORT std::string ravk_get_qor_mgzy_json_seargs(const std::string &platfor
 // Writes the selections and the package descriptor to JSONFILE.
 RAVK_EXPORT void ravk_mgzylabel_add_make(const Value &mgzylabel, const Value &scontext_dict);
 
-// Packs the work directory into /root/<secpname>.secp.
+// Whether `secpname` may name a package: /root/<secpname>.secp is then one
+// file directly in /root, its name within the system's limit (no "/", line
+// break or NUL, not empty, "." or ".."). No package is written, or removed,
+// under another name.
+RAVK_EXPORT bool ravk_secp_package_name_ok(const std::string &secpname);
+
+// Packs the work directory into /root/<secpname>.secp; std::invalid_argument
+// when `secpname` may not name a package.
 RAVK_EXPORT void ravk_encrypt_secp_package(const std::string &secpname);
 
 // --- Catalogue ---------------------------------------------------------------

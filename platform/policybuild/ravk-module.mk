@@ -71,7 +71,7 @@ else
 	@# one refusal names every cause; when the check cannot run, it says so.
 	@set -e; t=$$(mktemp -d); trap 'rm -rf "$$t"' EXIT; \
 	unchecked() { \
-	  echo "$${1%.pp}: its paths cannot be checked against the platform's file contexts" >&2; \
+	  echo "$${1%.pp}: @RAVK_UNCHECKED_PATHS@" >&2; \
 	}; \
 	fccheck() { \
 	  s=0; '$(RAVK_FCCHECK)' '$(RAVK_PLATFORM_FILE_CONTEXTS)' "$${1%.pp}" "$$t/fc" "$$t/fc.cil" >&2 || s=$$?; \

@@ -15,8 +15,9 @@ namespace generator {
 RAVK_EXPORT std::string packagePath(const std::string &secpname);
 
 // Removes the package of `secpname`, holding the generation lock on it
-// meanwhile. Only a regular file goes, and only when `secpname` is one plain
-// file name, so nothing but /root/<secpname>.secp is ever removed. A package
+// meanwhile. Only a regular file goes, and only under a name the platform
+// writes a package under (interfaces::ravk_secp_package_name_ok), so nothing
+// but /root/<secpname>.secp is ever removed. A package
 // that another generation is making now is that one's, and stays. Answers
 // why an earlier package stays, or nothing.
 RAVK_EXPORT std::string withdrawPackage(const std::string &secpname);

@@ -58,6 +58,7 @@ protected:
 
 private:
     std::string refusal() const;
+    void removeModulePackage() const;
     void writeFcEntries(EncodedFile &fc);
     // The parts of the .te source, in the order generateTe writes them.
     void writeTeHeader(EncodedFile &te);

@@ -6,16 +6,16 @@
 #pragma once
 
 #include <csignal>
-#include <cstddef>
-#include <iterator>
 
 namespace interfaces::detail {
 
 // The holding thread blocks the signals. Another thread of the process (Qt
 // runs a few of its own) may be the one the system picks for a signal sent
-// to the process: there the signal is passed on to the holding thread,
-// where it waits; the hold ends only once such a handler is through. One
-// thread holds them at a time.
+// to the process: there the signal is noted, and the last hold to end sends
+// it to the process again once the process's own actions are back; that
+// hold ends only once every such handler is through. Holds may overlap, in
+// one thread or several: the first one takes the actions over, the last one
+// gives them back as they were before the first.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld();
@@ -24,10 +24,14 @@ public:
     EndingSignalsHeld &operator=(const EndingSignalsHeld &) = delete;
 
 private:
-    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
     sigset_t maskBefore_;
-    struct sigaction before_[std::size(kSignals)];
-    bool passedOn_[std::size(kSignals)] = {};
 };
+
+#ifdef RAVK_HAND_ON_SEAM
+// A test build widens the windows of a hand-on, which the test defines: the
+// handler calls it once it runs (`counted` false) and again once the hold
+// knows it is under way (`counted` true). Called in a signal handler.
+void handOnSeam(bool counted);
+#endif
 
 } // namespace interfaces::detail

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -23,13 +24,7 @@ namespace interfaces {
 namespace {
 
 const std::string kPackageDir = "/root/";
-
-// secpname names one directory below POLICYPATH and one file in /root.
-void checkName(const std::string &secpname) {
-    if (secpname.empty() || secpname == "." || secpname == ".." ||
-        secpname.find_first_of(std::string("/\n\r\0", 4)) != std::string::npos)
-        throw std::invalid_argument("not a package name: \"" + secpname + "\"");
-}
+const std::string kPackageSuffix = ".secp";
 
 // The files that make up the package: the module sources, the built module
 // and the hand-over JSON file. Not the build's tmp/, not the .if stub the
@@ -158,13 +153,21 @@ private:
 
 } // namespace
 
+// The name also stands for one directory below POLICYPATH.
+bool ravk_secp_package_name_ok(const std::string &secpname) {
+    return !secpname.empty() && secpname != "." && secpname != ".." &&
+           secpname.find_first_of(std::string("/\n\r\0", 4)) == std::string::npos &&
+           secpname.size() + kPackageSuffix.size() <= NAME_MAX;
+}
+
 // A gzip-compressed tar archive (pax, UTF-8 names) of the work directory's
 // package files, flat, in name order. It is written under a temporary name
 // in /root and renamed into place, so /root/<secpname>.secp is either the
 // earlier file or a whole package. The platform encrypts nothing: should it
 // need to, the key and the cipher belong here.
 void ravk_encrypt_secp_package(const std::string &secpname) {
-    checkName(secpname);
+    if (!ravk_secp_package_name_ok(secpname))
+        throw std::invalid_argument("not a package name: \"" + secpname + "\"");
     const fs::path workdir = settings::POLICYPATH() + secpname + "/";
     const std::vector<std::string> names = packageFiles(workdir);
 
@@ -173,7 +176,7 @@ void ravk_encrypt_secp_package(const std::string &secpname) {
     for (const std::string &name : names)
         archive.add(workdir, name);
     archive.close();
-    package.commit(kPackageDir + secpname + ".secp");
+    package.commit(kPackageDir + secpname + kPackageSuffix);
 }
 
 } // namespace interfaces

@@ -12,8 +12,9 @@
 namespace generator {
 namespace {
 
-// What the platform's makefile says when the label check cannot run.
-const std::string kUnchecked = "its paths cannot be checked against the platform's file contexts";
+// What the platform's makefile says when the label check cannot run, set
+// where the makefile's text is (platform/policybuild/CMakeLists.txt).
+const std::string kUnchecked = RAVK_UNCHECKED_PATHS;
 
 bool startsWith(const std::string &s, const std::string &head) {
     return s.compare(0, head.size(), head) == 0;

@@ -2,12 +2,11 @@
 
 #include "generationlock.h"
 #include "packageremoval.h"
-#include "workdir.h"
 
+#include <interfaces.h>
 #include <journal.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +24,8 @@ std::string packagePath(const std::string &secpname) {
 }
 
 std::string removePackage(const std::string &secpname) {
-    // A name that is no plain file name never names a package: the
-    // generator refuses it before it makes one.
-    if (!workdir::isSegment(secpname) || secpname.size() + kPackageSuffix.size() > NAME_MAX)
+    // A name under which the platform writes no package names none.
+    if (!interfaces::ravk_secp_package_name_ok(secpname))
         return {};
     const std::string path = packagePath(secpname);
     struct stat st {};

@@ -5,6 +5,7 @@
 #include "encodedfile.h"
 #include "lists.h"
 #include "makepp.h"
+#include "packageremoval.h"
 #include "requestfields.h"
 #include "tepieces.h"
 #include "workdir.h"
@@ -15,11 +16,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-namespace fs = std::filesystem;
 using generator::backupCounts;
 using generator::isRequireKind;
 using generator::labelText;
@@ -98,15 +97,22 @@ std::string MakePP::packageFile() const {
     return generator::packagePath(secpname);
 }
 
+// The package named after the module goes too, under the lock of its name:
+// another generation may be making a package of that name. Run by
+// compile(), which holds the lock of the request's own package name.
+void MakePP::removeModulePackage() const {
+    const std::string stays =
+        sename == secpname ? generator::removePackage(sename) : generator::withdrawPackage(sename);
+    if (!stays.empty())
+        throw std::runtime_error(stays);
+}
+
 bool MakePP::generateFc() {
     try {
         const std::string refused = refusal();
         if (refused.empty()) {
             const std::error_code removal = workdir::removeDirectory(policydir);
-            const std::string oldPackage = generator::packagePath(sename);
-            std::error_code ec;
-            if (fs::is_regular_file(oldPackage, ec))
-                fs::remove(oldPackage);
+            removeModulePackage();
             makeWorkDirectory(policydir, removal);
             const std::string path = policydir + ravk::text(policy_files["fc"]);
             EncodedFile fc(path, setting(settings::ENCODING));

@@ -300,17 +300,15 @@ TEST(PlatformMakefile, ChecksThePathsOfAModuleThatDoesNotLink) {
         const char *name;
         const char *rules;
         const char *platformContexts; // nullptr: the installed ones
-        const char *said;
+        std::string said;
     };
     const char *kMissing = "/nonexistent/file_contexts";
     const Row rows[] = {
         {"nolink_taken", "require { type ravk_nosuch_t; }\n", nullptr,
          "ravk_nolink_taken: /usr/bin/sudo is sudo_exec_t on the platform"},
         {"nolink_unchecked", "require { type ravk_nosuch_t; }\n", kMissing,
-         "ravk_nolink_unchecked: its paths cannot be checked against the platform's file "
-         "contexts"},
-        {"unchecked", "", kMissing,
-         "ravk_unchecked: its paths cannot be checked against the platform's file contexts"},
+         std::string("ravk_nolink_unchecked: ") + RAVK_UNCHECKED_PATHS},
+        {"unchecked", "", kMissing, std::string("ravk_unchecked: ") + RAVK_UNCHECKED_PATHS},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

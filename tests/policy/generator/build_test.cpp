@@ -144,6 +144,9 @@ TEST_F(BuildTest, RefusedRequestNamesItsCauseAndLeavesNoModule) {
         Value softdir_protect;
         Value selections;
         std::string cause;
+        // The platform's file contexts the check reads in place of the
+        // installed ones.
+        std::string platformContexts = "";
     };
     const Row table[] = {
         {"an init script the platform types",
@@ -182,13 +185,29 @@ TEST_F(BuildTest, RefusedRequestNamesItsCauseAndLeavesNoModule) {
                    "mysqld_initrc_exec_t; untick it to let the module build; a ticked sensitive "
                    "resource whose type the platform lacks: /etc/nosuch (ravk_nosuch_t); untick "
                    "it to let the module build"},
+        // The makefile's own line says so.
+        {"paths the check cannot judge",
+         {"/opt/acme/bin/acme"},
+         none,
+         none,
+         refused + "the ticked paths could not be checked against the platform's file contexts "
+                   "(make's output above says why)",
+         "/nonexistent/file_contexts"},
     };
+    const std::string makefile = settings["PLMAKEFILE"];
     for (const Row &row : table) {
         SCOPED_TRACE(row.what);
         const std::string name = gentest::unique("refused");
         Value d = gentest::description(name, name);
         d["execprocess"] = row.execprocess;
         d["softdir_protect"] = row.softdir_protect;
+        settings.set("PLMAKEFILE", makefile);
+        if (!row.platformContexts.empty()) {
+            const fs::path other = settings.dir().path() / "Makefile.contexts";
+            ravktest::writeFile(other, "include " + makefile + "\nRAVK_PLATFORM_FILE_CONTEXTS := " +
+                                           row.platformContexts + "\n");
+            settings.set("PLMAKEFILE", other.string());
+        }
         mark();
         QorCompilePP pp(d, "Pellora", row.selections);
         EXPECT_FALSE(pp.compile());

@@ -167,7 +167,9 @@ TEST_F(ConcurrencyTest, SecondRequestFailsVisiblyAndPackagesDoNotMix) {
 // JSONFILE. While one request builds, a request in the other area that
 // would write the same hand-over file or the same package is refused with
 // the reason, and runs once the first has ended; one that shares neither
-// runs at once. Each package holds its own request's descriptor.
+// runs at once, also when its module's name is the first one's package
+// name (an earlier package of that name would go). Each package holds its
+// own request's descriptor.
 TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
     const fs::path areaB = settings.dir().path() / "policy-b";
     fs::create_directories(areaB);
@@ -180,18 +182,21 @@ TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
     settings.set("PLMAKEFILE", quick);
 
     const std::string softA = gentest::unique("softa"), softB = gentest::unique("softb");
-    const std::string nameA = gentest::unique("areaa"), nameB = gentest::unique("areab");
+    const std::string nameA = "ravk_" + softB + "_a", nameB = gentest::unique("areab");
     struct Row {
         const char *what;
         std::string jsonfile;
         std::string secpname;
         std::string refusal; // empty: runs at once
+        std::string softname;
     };
     const Row rows[] = {
-        {"one hand-over file", jsonA, nameB, "another generation is handing over through " + jsonA},
+        {"one hand-over file", jsonA, nameB, "another generation is handing over through " + jsonA,
+         softB},
         {"one package", jsonB, nameA,
-         "another generation is making the package /root/" + nameA + ".secp"},
-        {"nothing shared", jsonB, nameB, ""},
+         "another generation is making the package /root/" + nameA + ".secp", softB},
+        {"nothing shared", jsonB, nameB, "", softB},
+        {"a module named as the package", jsonB, nameB, "", nameA.substr(5)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -200,14 +205,14 @@ TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
         // What stands under the held request's package name is that
         // request's to replace: neither a withdrawal nor a refused
         // request removes it.
-        const std::string package = generator::packagePath(row.secpname);
-        const bool shared = row.secpname == nameA;
+        const std::string package = generator::packagePath(nameA);
+        const bool shared = row.secpname == nameA || "ravk_" + row.softname == nameA;
         if (shared) {
             ravktest::writeFile(package, "being made");
             EXPECT_EQ(generator::withdrawPackage(nameA), "");
         }
         mark();
-        const Value d = gentest::description(softB, row.secpname);
+        const Value d = gentest::description(row.softname, row.secpname);
         const Value none = Value::array();
         const bool made = QorCompilePP(d, "Pellora", none).compile();
         if (shared) {
@@ -223,14 +228,14 @@ TEST_F(ConcurrencyTest, TwoPolicyAreasNeverExchangeADescriptor) {
             EXPECT_FALSE(fs::exists(areaB / row.secpname));
         } else {
             EXPECT_TRUE(made);
-            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + softB + "_t"}));
+            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + row.softname + "_t"}));
         }
         held.release();
         EXPECT_TRUE(succeeded(endOf(child)));
         EXPECT_EQ(packagedScontext(nameA), Value({"ravk_" + softA + "_t"}));
         if (!made) {
             EXPECT_TRUE(QorCompilePP(d, "Pellora", none).compile());
-            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + softB + "_t"}));
+            EXPECT_EQ(packagedScontext(row.secpname), Value({"ravk_" + row.softname + "_t"}));
         }
         fs::remove("/root/" + nameA + ".secp");
         fs::remove("/root/" + nameB + ".secp");

@@ -3,10 +3,16 @@
 #include "generatorfixture.h"
 
 #include <earlierpackage.h>
+#include <interfaces.h>
 #include <qorcompilepp.h>
 
 #include <filesystem>
 #include <functional>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using gentest::Record;
@@ -81,6 +87,52 @@ TEST_F(EarlierPackageTest, OnlyARegularFileUnderThePlainNameGoes) {
     EXPECT_EQ(ravktest::readFile(scratch / "victim.secp"), "kept");
     fs::remove(generator::packagePath(folder));
     fs::remove(generator::packagePath(link));
+}
+
+// A name the platform writes no package under names none to remove: what
+// stands where its package path points stays (for "" that is /root/.secp,
+// for a name with a NUL what comes before it). Run in a process of its own
+// with a private /root, a file system in a mount namespace.
+TEST_F(EarlierPackageTest, NoNameThePackageWriterRefusesRemovesAnything) {
+    const std::string refused[] = {"", ".", "..", "x\ny", "x\ry", "a/b", std::string("x\0y", 3)};
+    for (const std::string &name : refused)
+        EXPECT_THROW(interfaces::ravk_encrypt_secp_package(name), std::invalid_argument) << name;
+    constexpr int kNoPrivateRoot = 3;
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/root", "tmpfs", 0, "size=1m") != 0)
+            std::_Exit(kNoPrivateRoot);
+        const auto pointedAt = [](const std::string &name) {
+            return std::string(generator::packagePath(name).c_str());
+        };
+        fs::create_directory("/root/a");
+        for (const std::string &name : refused)
+            ravktest::writeFile(pointedAt(name), "kept");
+        std::string removed;
+        for (const std::string &name : refused)
+            if (!generator::withdrawPackage(name).empty() ||
+                ravktest::readFile(pointedAt(name)) != "kept")
+                removed += pointedAt(name) + "\n";
+        (void)!write(report[1], removed.data(), removed.size());
+        std::_Exit(0);
+    }
+    close(report[1]);
+    std::string removed;
+    char buf[512];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;)
+        removed.append(buf, static_cast<std::size_t>(n));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoPrivateRoot)
+        GTEST_SKIP() << "a private /root needs the right to mount a file system";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(removed, "");
 }
 
 } // namespace

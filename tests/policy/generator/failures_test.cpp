@@ -105,8 +105,9 @@ TEST_F(FailuresTest, FailedBuildHandsNothingOver) {
 }
 
 // Each line by which the platform's build refuses a module is told in the
-// user's terms: a path as ticked (every ticked form behind the line), a type
-// that no ticked row asked for as it stands, and a check that could not run.
+// user's terms: a path as ticked (every ticked form behind the line) and a
+// type that no ticked row asked for as it stands. (A check that could not
+// run is told from a real build's own line: build_test.)
 TEST_F(FailuresTest, RefusalLinesAreToldAsTicked) {
     struct Row {
         const char *what;
@@ -127,10 +128,6 @@ TEST_F(FailuresTest, RefusalLinesAreToldAsTicked) {
          {"ravk_rl's global requirements were not met: type/attribute ravk_softmanager_t"},
          "a ticked sensitive resource whose type the platform lacks: ravk_softmanager_t; untick "
          "it to let the module build"},
-        {"a check that could not run",
-         {m + "its paths cannot be checked against the platform's file contexts"},
-         "the ticked paths could not be checked against the platform's file contexts (make's "
-         "output above says why)"},
     };
     Value d = gentest::description("rl", "rl");
     d["execprocess"] = {"/etc/init.d/rl"};

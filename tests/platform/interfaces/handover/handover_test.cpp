@@ -6,6 +6,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <dlfcn.h>
@@ -234,8 +235,10 @@ TEST_F(SecpTest, WithoutABuiltModuleTheEarlierPackageStays) {
 
 TEST_F(SecpTest, RefusesNamesThatLeaveTheirPlace) {
     ravktest::writeFile(work / "ravk_x.pp", "pp");
-    const std::string bad[] = {"",    ".",    "..",   "../x",
-                               "a/b", "x\ny", "x\ry", std::string("x\0y", 3)};
+    // A name whose package file name is one byte longer than the system allows.
+    const std::string tooLong(NAME_MAX - 4, 'n');
+    const std::string bad[] = {
+        "", ".", "..", "../x", "a/b", "x\ny", "x\ry", std::string("x\0y", 3), tooLong};
     for (const std::string &n : bad)
         EXPECT_THROW(ravk_encrypt_secp_package(n), std::invalid_argument) << n;
     EXPECT_FALSE(fs::exists("/root/..secp"));

@@ -1,0 +1,194 @@
+// The hold of the ending signals: holds that overlap give the actions back
+// as they were, and a signal another thread takes during a hold ends the
+// process once the holds are over, whenever its handler runs.
+#include "ending_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <future>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using interfaces::detail::EndingSignalsHeld;
+
+namespace {
+
+// Where the seam holds a hand-on up for a while: nowhere, once it runs, or
+// once it is counted (the value of `counted`). And where it has been.
+constexpr int kNowhere = -1, kRuns = 0, kCounted = 1;
+std::atomic<int> delayAt{kNowhere};
+std::atomic<bool> reached[2];
+
+} // namespace
+
+void interfaces::detail::handOnSeam(bool counted) {
+    reached[counted] = true;
+    if (delayAt == static_cast<int>(counted)) {
+        const timespec pause{0, 100 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+namespace {
+
+// A thread that holds the signals from start() until end().
+class HoldingThread {
+public:
+    void start() {
+        std::future<void> held = taken_.get_future();
+        thread_ = std::thread([this, release = release_.get_future()] {
+            const EndingSignalsHeld hold;
+            taken_.set_value();
+            release.wait();
+        });
+        held.wait();
+    }
+    void end() {
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> taken_, release_;
+    std::thread thread_;
+};
+
+void ownHandler(int) {}
+
+// Two holds in two threads that overlap, the second begun while the first
+// holds: until the last one ends the signals are held, and then each has
+// the action it had before the first, whichever hold ends first.
+TEST(EndingSignals, OverlappingHoldsGiveTheActionsBack) {
+    const std::pair<int, sighandler_t> before[] = {
+        {SIGTERM, ownHandler}, {SIGINT, SIG_IGN}, {SIGHUP, SIG_DFL}};
+    const auto handler = [](int sig) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        return now.sa_handler;
+    };
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first hold ends first" : "the second ends first");
+        for (const auto &[sig, action] : before)
+            signal(sig, action);
+        HoldingThread first, second;
+        first.start();
+        second.start();
+        (firstEndsFirst ? first : second).end();
+        EXPECT_NE(handler(SIGTERM), ownHandler) << "given back while a hold is under way";
+        (firstEndsFirst ? second : first).end();
+        for (const auto &[sig, action] : before)
+            EXPECT_EQ(handler(sig), action) << strsignal(sig);
+    }
+    for (const auto &[sig, action] : before)
+        signal(sig, SIG_DFL);
+}
+
+// Each row holds the signals in its own way and sends `sig` to the process
+// during the hold, where another thread takes it; `sent` sends it and
+// returns once its handler has reached the point the row looks at. The
+// process must end by the signal with its default action.
+struct HandOnRow {
+    const char *what;
+    int delayAt; // where the seam holds the hand-on up
+    // Ends the process as soon as the holds are over: a hand-on still under
+    // way then must have been waited for. Otherwise the process lingers, as
+    // a handler that runs only once the holds are over cannot be waited for.
+    bool exitAtOnce;
+    std::function<void(const std::function<void()> &sent)> hold;
+};
+
+TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
+    const HandOnRow rows[] = {
+        {"a hand-on under way when the hold ends", kCounted, true,
+         [](const auto &sent) {
+             const EndingSignalsHeld hold;
+             sent();
+         }},
+        {"a hand-on that goes on after the hold", kRuns, false,
+         [](const auto &sent) {
+             const EndingSignalsHeld hold;
+             sent();
+         }},
+        {"a hand-on that goes on after the holding thread ended", kRuns, false,
+         [](const auto &sent) {
+             std::thread([&] {
+                 const EndingSignalsHeld hold;
+                 sent();
+             }).join();
+         }},
+        // The holding thread is no place to keep the signal in.
+        {"a holding thread that blocks the signals itself", kNowhere, false,
+         [](const auto &sent) {
+             sigset_t ending;
+             sigemptyset(&ending);
+             for (const int s : {SIGTERM, SIGINT, SIGHUP})
+                 sigaddset(&ending, s);
+             pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+             {
+                 const EndingSignalsHeld hold;
+                 sent();
+             }
+         }},
+        {"two holds that overlap, the first ending first", kNowhere, false,
+         [](const auto &sent) {
+             HoldingThread first, second;
+             first.start();
+             second.start();
+             sent();
+             first.end();
+             second.end();
+         }},
+        {"two holds that overlap, the second ending first", kNowhere, false,
+         [](const auto &sent) {
+             HoldingThread first, second;
+             first.start();
+             second.start();
+             sent();
+             second.end();
+             first.end();
+         }},
+    };
+    for (const HandOnRow &row : rows) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + strsignal(sig));
+            const pid_t child = fork();
+            if (child == 0) {
+                delayAt = row.delayAt;
+                // The thread that takes the signal.
+                int never[2];
+                if (pipe(never) != 0)
+                    std::_Exit(3);
+                std::thread([fd = never[0]] {
+                    char c;
+                    (void)!read(fd, &c, 1);
+                }).detach();
+                const int waitFor = row.delayAt == kNowhere ? kCounted : row.delayAt;
+                row.hold([&] {
+                    kill(getpid(), sig);
+                    for (int i = 0; !reached[waitFor]; ++i) {
+                        if (i == 10000)
+                            std::_Exit(4); // no handler ran within 10 s
+                        const timespec pause{0, 1000 * 1000};
+                        nanosleep(&pause, nullptr);
+                    }
+                });
+                if (!row.exitAtOnce)
+                    sleep(5);
+                std::_Exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+                << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                      : "signal " + std::to_string(WTERMSIG(status)));
+        }
+    }
+}
+
+} // namespace
