@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
+
+#include <pthread.h>
 
 namespace interfaces::detail {
 
@@ -40,10 +43,19 @@ constexpr std::int64_t kKeptBudget = 16 << 20;
 // writes blocks of megabytes; a member whose blocks average less than this
 // is read sequentially.
 constexpr std::uint64_t kMinBlockBytes = 32u << 10;
+// A worker's stack: the decoders' state lies on the heap, so a worker
+// needs little, and the default (8 MiB of address space a thread) would
+// take more than all decoders under an address-space limit.
+constexpr std::size_t kWorkerStack = 1u << 20;
 
 struct ArchiveFree {
     void operator()(archive *a) const { archive_read_free(a); }
 };
+
+void *runJob(void *job) {
+    (*static_cast<std::function<void()> *>(job))();
+    return nullptr;
+}
 
 unsigned threadCount(const XzLayout &layout) {
     const std::uint64_t byMemory =
@@ -113,15 +125,20 @@ std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offse
             stop = true;
         }
     };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (...) { // no further thread: those running share the blocks
+    std::function<void()> job = work;
+    std::vector<pthread_t> pool;
+    pool.reserve(threads);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstacksize(&attributes, kWorkerStack) == 0)
+            for (pthread_t id;
+                 pool.size() + 1 < threads && pthread_create(&id, &attributes, runJob, &job) == 0;)
+                pool.push_back(id); // where no further thread starts, those running share
+        pthread_attr_destroy(&attributes);
     }
     work();
-    for (std::thread &t : pool)
-        t.join();
+    for (const pthread_t id : pool)
+        pthread_join(id, nullptr);
     if (fault)
         std::rethrow_exception(fault);
     if (damaged)
