@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev \
   qtbase5-dev qtbase5-dev-tools libqt5test5 \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev \
+  nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev libbz2-dev \
   rpm dpkg-dev xz-utils zstd gzip bzip2 file \
   make m4 checkpolicy semodule-utils selinux-policy-dev selinux-policy-default \
   policycoreutils selinux-utils libselinux1-dev setools \

@@ -1,11 +1,11 @@
 #include "package_blockstream.h"
 #include "package_readcallback.h"
-#include "package_refusal.h"
 #include "package_stream.h"
 
 #include <archive.h>
 
 #include <algorithm>
+#include <new>
 
 namespace interfaces::detail {
 
@@ -13,17 +13,6 @@ namespace {
 
 la_int64_t skipCallback(archive *, void *client, la_int64_t request) {
     return static_cast<BlockTarStream *>(client)->skip(request);
-}
-
-std::string failureOf(XzBlockReader::Outcome outcome) {
-    switch (outcome) {
-    case XzBlockReader::Outcome::OverLimit:
-        return xzOverMemoryCap();
-    case XzBlockReader::Outcome::OutOfMemory:
-        return xzOutOfMemory();
-    default:
-        return xzDamaged();
-    }
 }
 
 } // namespace
@@ -41,6 +30,18 @@ bool BlockTarStream::fail(std::string why) {
     if (failure_.empty())
         failure_ = std::move(why);
     return false;
+}
+
+bool BlockTarStream::fail(XzBlockReader::Outcome outcome) {
+    switch (outcome) {
+    case XzBlockReader::Outcome::OverLimit:
+        return fail(xzOverMemoryCap());
+    case XzBlockReader::Outcome::OutOfMemory:
+        outOfMemory_ = failure_.empty();
+        return fail(xzOutOfMemory());
+    default:
+        return fail(xzDamaged());
+    }
 }
 
 // Decodes block `i` on from where its decoding stopped until the output
@@ -61,14 +62,18 @@ bool BlockTarStream::decodeTo(std::size_t i, std::uint64_t until, const unsigned
         if (!out.reader) {
             // A spent decoder whose last piece no reader holds keeps its memory
             // for the next block.
-            out.reader = spent_ ? std::move(spent_) : std::make_unique<XzBlockReader>();
+            try {
+                out.reader = spent_ ? std::move(spent_) : std::make_unique<XzBlockReader>();
+            } catch (const std::bad_alloc &) {
+                return fail(XzBlockReader::Outcome::OutOfMemory);
+            }
             const auto opened = out.reader->open(fd_, offset_, layout_.blocks[i], kMaxXzMemory);
             if (opened != XzBlockReader::Outcome::Ready)
-                return fail(failureOf(opened));
+                return fail(opened);
         }
         const auto outcome = out.reader->next(piece, size);
         if (outcome != XzBlockReader::Outcome::Piece && outcome != XzBlockReader::Outcome::End)
-            return fail(failureOf(outcome));
+            return fail(outcome);
         out.decodedTo += size;
         if (outcome == XzBlockReader::Outcome::End) {
             out.done = true;
@@ -148,9 +153,8 @@ bool BlockTarStream::finishBefore(std::size_t block) {
     return true;
 }
 
-void BlockTarStream::finish() {
-    if (!finishBefore(outputs_.size()))
-        throw PackageRefused(failure_);
+bool BlockTarStream::finish() {
+    return finishBefore(outputs_.size());
 }
 
 } // namespace interfaces::detail

@@ -36,13 +36,16 @@ public:
     ssize_t read(const void **data);
     std::int64_t skip(std::int64_t request);
     const std::string &failure() const { return failure_; }
+    // Whether the failure is a refused allocation, which says nothing about
+    // the member.
+    bool outOfMemory() const { return outOfMemory_; }
 
     // Sees every piece the reader is given (TarEntries).
     PaxHeaderCheck &headerCheck() { return check_; }
 
     // Decodes what no reading decoded yet, so that every block was decoded
-    // and checked; throws PackageRefused with the cause when one fails.
-    void finish();
+    // and checked; false when one fails, failure() telling why.
+    bool finish();
 
 private:
     bool decodeTo(std::size_t block, std::uint64_t until, const unsigned char *&piece,
@@ -50,6 +53,7 @@ private:
     bool finishBefore(std::size_t block);
     ssize_t handOut(const void **data, const unsigned char *piece, std::size_t size);
     bool fail(std::string why);
+    bool fail(XzBlockReader::Outcome outcome);
 
     const int fd_;
     const std::uint64_t offset_;
@@ -60,6 +64,7 @@ private:
     std::string served_;                   // a paused block's pending output, handed out last
     std::unique_ptr<XzBlockReader> spent_; // holds the last piece a decoder gave
     std::string failure_;
+    bool outOfMemory_ = false;
     PaxHeaderCheck check_;
 };
 

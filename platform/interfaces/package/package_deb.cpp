@@ -1,6 +1,7 @@
 // A .deb is an ar archive: "debian-binary" ("2.x"), then control.tar[.gz|
-// .xz|.zst] and data.tar[.gz|.xz|.zst]; members whose names start with "_"
-// are extensions and are passed over. Both tar members are read as nested
+// .xz|.zst] and data.tar[.gz|.xz|.zst|.bz2|.lzma] (the compressions dpkg
+// reads for each); members whose names start with "_" are extensions and
+// are passed over. Both tar members are read as nested
 // archives straight from the ar stream (MemberStream), the file data being
 // skipped, never stored.
 #include "package_deb.h"
@@ -183,18 +184,19 @@ PackageIdentity identityOf(const ControlFields &control) {
 }
 
 // Which tar member a member name stands for, with its compression: no
-// result for another name; refused for a compression the reader lacks.
+// result for another name; refused for a compression dpkg does not read
+// there (bzip2 and lzma only for data.tar).
 std::optional<Compression> memberCompression(std::string_view name, std::string_view stem) {
     if (name.substr(0, stem.size()) != stem)
         return std::nullopt;
-    const std::string_view suffix = name.substr(stem.size());
-    if (const auto compression = compressionOfSuffix(suffix))
-        return compression;
-    if (suffix == ".bz2")
-        throw PackageRefused(std::string(name) + ": bzip2-compressed member: not supported");
-    if (suffix == ".lzma")
-        throw PackageRefused(std::string(name) + ": lzma-compressed member: not supported");
-    throw PackageRefused("member " + quote(name) + " is not part of a Debian package");
+    const auto compression = compressionOfSuffix(name.substr(stem.size()));
+    if (!compression)
+        throw PackageRefused("member " + quote(name) + " is not part of a Debian package");
+    if (stem == "control.tar" &&
+        (*compression == Compression::Bzip2 || *compression == Compression::Lzma))
+        throw PackageRefused(std::string(name) +
+                             ": dpkg does not read a control member of this compression");
+    return compression;
 }
 
 // Reads the data member: a multi-block xz member in parallel where its

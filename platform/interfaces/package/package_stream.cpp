@@ -4,12 +4,15 @@
 #include "package_xzdecoder.h"
 
 #include <archive.h>
+#include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <string_view>
 
 namespace interfaces::detail {
 
@@ -23,8 +26,9 @@ enum class Step { More, End, Error };
 } // namespace
 
 // A decompressor: takes what it can of `in`, writes at most `outLen` bytes.
-// End means the input so far forms complete compressed streams; after
-// Error, why() tells what is wrong with the data.
+// End means the input so far forms a complete member (one stream and what
+// may follow it, or gzip members); after Error, why() tells what is wrong
+// with the data.
 class MemberStream::Codec {
 public:
     virtual ~Codec() = default;
@@ -83,31 +87,57 @@ private:
     bool ended_ = false;
 };
 
-std::string xzFailure(lzma_ret rc) {
+std::string damaged(std::string_view format) {
+    return "the " + std::string(format) + " data is damaged";
+}
+
+std::string overMemoryCap(std::string_view format) {
+    return "the " + std::string(format) + " data needs more than " +
+           std::to_string(kMaxXzMemory >> 20) + " MiB of memory to decode";
+}
+
+std::string outOfMemory(std::string_view format) {
+    return "the " + std::string(format) + " decoder is out of memory";
+}
+
+// More after the first stream (or frame) of a member, which dpkg leaves.
+std::string moreThanTheFirst(std::string_view format, std::string_view unit) {
+    return "more data follows its first " + std::string(format) + " " + std::string(unit) +
+           "; the installer reads only that " + std::string(unit);
+}
+
+std::string lzmaFailure(lzma_ret rc, std::string_view format) {
     switch (rc) {
     case LZMA_MEMLIMIT_ERROR:
-        return xzOverMemoryCap();
+        return overMemoryCap(format);
     case LZMA_FORMAT_ERROR:
-        return "the member is no xz data";
+        return "the member is no " + std::string(format) + " data";
     case LZMA_OPTIONS_ERROR:
-        return "the xz data uses options that are not supported";
+        return "the " + std::string(format) + " data uses options that are not supported";
     case LZMA_BUF_ERROR:
-        return "the xz data ends early";
+        return "the " + std::string(format) + " data ends early";
     case LZMA_MEM_ERROR:
-        return xzOutOfMemory();
+        return outOfMemory(format);
     default:
-        return xzDamaged();
+        return damaged(format);
     }
 }
 
-class XzCodec : public MemberStream::Codec {
+// One xz stream, then stream padding (zero bytes, four at a time), or one
+// lzma stream, through the thread's kept decoder.
+class LzmaCodec : public MemberStream::Codec {
 public:
-    XzCodec() { ok_ = lzma_stream_decoder(&s_, kMaxXzMemory, LZMA_CONCATENATED) == LZMA_OK; }
+    explicit LzmaCodec(Compression compression) : xz_(compression == Compression::Xz) {
+        ok_ = (xz_ ? lzma_stream_decoder(&s_, kMaxXzMemory, 0)
+                   : lzma_alone_decoder(&s_, kMaxXzMemory)) == LZMA_OK;
+    }
     Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
                 unsigned char *out, std::size_t outLen, std::size_t &produced,
                 bool finish) override {
         if (!ok_)
-            return error("the xz decoder cannot start");
+            return error("the " + std::string(format()) + " decoder cannot start");
+        if (ended_)
+            return afterStream(in, inLen, consumed, finish);
         s_.next_in = in;
         s_.avail_in = inLen;
         s_.next_out = out;
@@ -115,15 +145,34 @@ public:
         const lzma_ret rc = lzma_code(&s_, finish ? LZMA_FINISH : LZMA_RUN);
         consumed = inLen - s_.avail_in;
         produced = outLen - s_.avail_out;
-        if (rc == LZMA_STREAM_END)
+        if (rc == LZMA_STREAM_END) {
+            ended_ = true;
             return Step::End;
-        return rc == LZMA_OK ? Step::More : error(xzFailure(rc));
+        }
+        return rc == LZMA_OK ? Step::More : error(lzmaFailure(rc, format()));
     }
 
 private:
+    const char *format() const { return xz_ ? "xz" : "lzma"; }
+
+    Step afterStream(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                     bool finish) {
+        const auto nonZero = [](unsigned char c) { return c != 0; };
+        consumed = xz_ ? static_cast<std::size_t>(std::find_if(in, in + inLen, nonZero) - in) : 0;
+        padding_ += consumed;
+        if (consumed < inLen)
+            return error(moreThanTheFirst(format(), "stream"));
+        if (padding_ % 4 == 0)
+            return Step::End;
+        return finish ? error(damaged(format())) : Step::More;
+    }
+
+    const bool xz_;
     XzDecoder decoder_;
     lzma_stream &s_ = decoder_.stream();
     bool ok_ = false;
+    bool ended_ = false;
+    std::uint64_t padding_ = 0;
 };
 
 class ZstdCodec : public MemberStream::Codec {
@@ -137,8 +186,11 @@ public:
                 unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
         if (!ok_)
             return error("the zstd decoder cannot start");
-        if (ended_ && inLen == 0)
-            return Step::End;
+        if (ended_)
+            return inLen == 0 ? Step::End : error(moreThanTheFirst("zstd", "frame"));
+        if (!magicTaken(in, inLen))
+            return error("its first zstd frame is a skippable frame, which holds no data; the "
+                         "installer reads only that frame");
         ZSTD_inBuffer ib{in, inLen, 0};
         ZSTD_outBuffer ob{out, outLen, 0};
         const std::size_t rc = ZSTD_decompressStream(d_, &ob, &ib);
@@ -152,7 +204,55 @@ public:
     }
 
 private:
+    // Notes the first frame's magic number as it comes in; false once it
+    // is a skippable frame's.
+    bool magicTaken(const unsigned char *in, std::size_t inLen) {
+        for (std::size_t i = 0; i < inLen && magicBytes_ < 4; ++i)
+            magic_ |= static_cast<std::uint32_t>(in[i]) << 8 * magicBytes_++;
+        return magicBytes_ < 4 ||
+               (magic_ & ZSTD_MAGIC_SKIPPABLE_MASK) != ZSTD_MAGIC_SKIPPABLE_START;
+    }
+
     ZSTD_DCtx *d_;
+    bool ok_ = false;
+    bool ended_ = false;
+    std::uint32_t magic_ = 0;
+    unsigned magicBytes_ = 0;
+};
+
+class Bzip2Codec : public MemberStream::Codec {
+public:
+    Bzip2Codec() { ok_ = BZ2_bzDecompressInit(&s_, 0, 0) == BZ_OK; }
+    ~Bzip2Codec() override {
+        if (ok_)
+            BZ2_bzDecompressEnd(&s_);
+    }
+    Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
+                unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
+        if (!ok_)
+            return error("the bzip2 decoder cannot start");
+        if (ended_)
+            return inLen == 0 ? Step::End : error(moreThanTheFirst("bzip2", "stream"));
+        // libbz2 counts in unsigned int; the pieces are far smaller.
+        s_.next_in = const_cast<char *>(reinterpret_cast<const char *>(in));
+        s_.avail_in = static_cast<unsigned>(std::min<std::size_t>(inLen, UINT_MAX));
+        s_.next_out = reinterpret_cast<char *>(out);
+        s_.avail_out = static_cast<unsigned>(std::min<std::size_t>(outLen, UINT_MAX));
+        const unsigned inGiven = s_.avail_in, outGiven = s_.avail_out;
+        const int rc = BZ2_bzDecompress(&s_);
+        consumed = inGiven - s_.avail_in;
+        produced = outGiven - s_.avail_out;
+        if (rc == BZ_STREAM_END) {
+            ended_ = true;
+            return Step::End;
+        }
+        if (rc == BZ_OK)
+            return Step::More;
+        return error(rc == BZ_MEM_ERROR ? outOfMemory("bzip2") : damaged("bzip2"));
+    }
+
+private:
+    bz_stream s_{};
     bool ok_ = false;
     bool ended_ = false;
 };
@@ -168,6 +268,10 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
         return Compression::Xz;
     if (suffix == ".zst")
         return Compression::Zstd;
+    if (suffix == ".bz2")
+        return Compression::Bzip2;
+    if (suffix == ".lzma")
+        return Compression::Lzma;
     return std::nullopt;
 }
 
@@ -184,16 +288,15 @@ std::string inflatedTooFar() {
 }
 
 std::string xzDamaged() {
-    return "the xz data is damaged";
+    return damaged("xz");
 }
 
 std::string xzOverMemoryCap() {
-    return "the xz data needs more than " + std::to_string(kMaxXzMemory >> 20) +
-           " MiB of memory to decode";
+    return overMemoryCap("xz");
 }
 
 std::string xzOutOfMemory() {
-    return "the xz decoder is out of memory";
+    return outOfMemory("xz");
 }
 
 std::string tarTailTooLong() {
@@ -210,10 +313,14 @@ MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_
         codec_ = std::make_unique<GzipCodec>();
         break;
     case Compression::Xz:
-        codec_ = std::make_unique<XzCodec>();
+    case Compression::Lzma:
+        codec_ = std::make_unique<LzmaCodec>(compression);
         break;
     case Compression::Zstd:
         codec_ = std::make_unique<ZstdCodec>();
+        break;
+    case Compression::Bzip2:
+        codec_ = std::make_unique<Bzip2Codec>();
         break;
     }
     if (codec_)

@@ -18,16 +18,17 @@ struct archive;
 
 namespace interfaces::detail {
 
-enum class Compression { None, Gzip, Xz, Zstd };
+enum class Compression { None, Gzip, Xz, Zstd, Bzip2, Lzma };
 
 // The compression that a member name's suffix stands for ("", ".gz", ".xz",
-// ".zst"), none for any other suffix.
+// ".zst", ".bz2", ".lzma"), none for any other suffix.
 std::optional<Compression> compressionOfSuffix(std::string_view suffix);
 
-// Decoder memory caps: an xz stream whose decoder would need more than
-// kMaxXzMemory (the dictionary, above all) and a zstd frame whose window is
-// larger than 2^kMaxZstdWindowLog are refused instead of being allocated.
-// Real packages stay far below: "xz -9" needs 65 MiB, "zstd -19" 8 MiB.
+// Decoder memory caps: an xz or lzma stream whose decoder would need more
+// than kMaxXzMemory (the dictionary, above all) and a zstd frame whose
+// window is larger than 2^kMaxZstdWindowLog are refused instead of being
+// allocated. Real packages stay far below: "xz -9" needs 65 MiB, "zstd -19"
+// 8 MiB. A bzip2 decoder needs 4 MiB at most.
 constexpr std::uint64_t kMaxXzMemory = 128u << 20;
 constexpr int kMaxZstdWindowLog = 27;
 
@@ -40,6 +41,11 @@ constexpr int kMaxZstdWindowLog = 27;
 // compress more than 100 times). After the end of the tar archive at most
 // kMaxTarTail bytes may follow (tar writers pad to their record size,
 // 10 KiB by default).
+//
+// dpkg decodes only the first xz, bzip2 or lzma stream of a member and only
+// its first zstd frame, and installs what that holds: a member with more
+// after it (but xz stream padding) is refused, since it would install only
+// in part. Several gzip members dpkg reads all, and so does the reader.
 constexpr std::uint64_t kInflateAllowance = 1u << 30;
 constexpr std::uint64_t kMaxInflateRatio = 100;
 constexpr std::uint64_t kMaxTarTail = 1u << 20;

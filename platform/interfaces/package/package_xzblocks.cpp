@@ -108,7 +108,8 @@ std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t
                 rc = pos <= size ? LZMA_OK : LZMA_DATA_ERROR;
             }
         }
-        if (rc == LZMA_STREAM_END && index) {
+        // Several streams go to the reading in order, which refuses them.
+        if (rc == LZMA_STREAM_END && index && lzma_index_stream_count(index) == 1) {
             layout.emplace();
             layout->uncompressedSize = lzma_index_uncompressed_size(index);
             lzma_index_iter it;

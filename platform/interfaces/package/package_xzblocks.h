@@ -26,8 +26,8 @@ struct XzLayout {
 };
 
 // The layout of the member of `size` bytes at `offset` in `fd`, or no
-// result when it is not a complete, well-formed xz file (one or more
-// streams with stream padding, as a concatenated stream decoder accepts).
+// result when it is not a complete, well-formed xz file of one stream
+// (stream padding may follow it).
 std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t size);
 
 // Decodes blocks one at a time with small buffers, handing out the output

@@ -9,8 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <thread>
+
+#include <pthread.h>
 
 namespace interfaces::detail {
 
@@ -37,10 +43,19 @@ constexpr std::int64_t kKeptBudget = 16 << 20;
 // writes blocks of megabytes; a member whose blocks average less than this
 // is read sequentially.
 constexpr std::uint64_t kMinBlockBytes = 32u << 10;
+// A worker's stack: the decoders' state lies on the heap, so a worker
+// needs little, and the default (8 MiB of address space a thread) would
+// take more than all decoders under an address-space limit.
+constexpr std::size_t kWorkerStack = 1u << 20;
 
 struct ArchiveFree {
     void operator()(archive *a) const { archive_read_free(a); }
 };
+
+void *runJob(void *job) {
+    (*static_cast<std::function<void()> *>(job))();
+    return nullptr;
+}
 
 unsigned threadCount(const XzLayout &layout) {
     const std::uint64_t byMemory =
@@ -55,8 +70,9 @@ unsigned threadCount(const XzLayout &layout) {
 // Once the kept budget is spent, the blocks being decoded pause and no
 // other starts; a block whose decoder needs more memory than the first
 // one's is left to the reading in order, which allows the decoder cap. No
-// result when memory runs out. Throws PackageRefused when a
-// block is damaged.
+// result when an allocation is refused (a decoder's or any other). Throws
+// PackageRefused when a block is damaged, and rethrows any other fault of a
+// thread, which is no matter of free memory.
 std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offset,
                                                      const XzLayout &layout, unsigned threads) {
     using Outcome = XzBlockReader::Outcome;
@@ -65,7 +81,9 @@ std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offse
     for (std::size_t i = 0; i < count; ++i)
         outputs[i].decodedTo = layout.blocks[i].uncompressedOffset;
     std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false}, failed{false}, damaged{false};
+    std::atomic<bool> stop{false}, outOfMemory{false}, damaged{false};
+    std::mutex faultLock;
+    std::exception_ptr fault;
     std::atomic<std::int64_t> budget{kKeptBudget};
     const auto work = [&] {
         try {
@@ -94,28 +112,73 @@ std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offse
                         stop = true;
                     }
                 } else {
-                    damaged = damaged || outcome == Outcome::Damaged;
-                    failed = stop = true;
+                    (outcome == Outcome::OutOfMemory ? outOfMemory : damaged) = true;
+                    stop = true;
                 }
             }
-        } catch (...) { // out of memory: the parallel reading gives up
-            failed = stop = true;
+        } catch (const std::bad_alloc &) {
+            outOfMemory = stop = true;
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(faultLock);
+            if (!fault)
+                fault = std::current_exception();
+            stop = true;
         }
     };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (...) { // no further thread: those running share the blocks
+    std::function<void()> job = work;
+    std::vector<pthread_t> pool;
+    pool.reserve(threads);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstacksize(&attributes, kWorkerStack) == 0)
+            for (pthread_t id;
+                 pool.size() + 1 < threads && pthread_create(&id, &attributes, runJob, &job) == 0;)
+                pool.push_back(id); // where no further thread starts, those running share
+        pthread_attr_destroy(&attributes);
     }
     work();
-    for (std::thread &t : pool)
-        t.join();
+    for (const pthread_t id : pool)
+        pthread_join(id, nullptr);
+    if (fault)
+        std::rethrow_exception(fault);
     if (damaged)
         throw PackageRefused(xzDamaged());
-    if (failed)
+    if (outOfMemory)
         return std::nullopt;
     return outputs;
+}
+
+// The walk over the kept records, once the blocks were decoded.
+ParallelXz walkBlocks(int fd, std::uint64_t offset, const XzLayout &layout,
+                      std::vector<BlockOutput> outputs, PackageMapBuilder &builder) {
+    BlockTarStream stream(fd, offset, layout, std::move(outputs));
+    // The reader calls back into the stream until it is freed: it goes first.
+    std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
+    if (!tar || archive_read_support_format_tar(tar.get()) != ARCHIVE_OK ||
+        stream.openOn(tar.get()) != ARCHIVE_OK)
+        throw PackageRefused(tar ? tarFailure(tar.get()) : "no tar reader");
+    // The stream's fault, if it has one, is the cause: the tar reader may
+    // have told its own consequence of it since.
+    try {
+        TarEntries entries(tar.get(), stream.headerCheck());
+        readTarEntries(entries, builder);
+    } catch (const PackageRefused &) {
+        if (stream.outOfMemory())
+            return ParallelXz::OutOfMemory;
+        if (!stream.failure().empty())
+            throw PackageRefused(stream.failure());
+        throw;
+    }
+    if (!stream.finish()) {
+        if (stream.outOfMemory())
+            return ParallelXz::OutOfMemory;
+        throw PackageRefused(stream.failure());
+    }
+    // Every block is sound, and filter 0 counts what the tar reader took.
+    if (layout.uncompressedSize - static_cast<std::uint64_t>(archive_filter_bytes(tar.get(), 0)) >
+        kMaxTarTail)
+        throw PackageRefused(tarTailTooLong());
+    return ParallelXz::Read;
 }
 
 } // namespace
@@ -133,31 +196,14 @@ ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     const unsigned threads = threadCount(*layout);
     if (threads < 2)
         return ParallelXz::Unsuited;
-    auto outputs = decodeBlocks(fd, offset, *layout, threads);
-    if (!outputs)
-        return ParallelXz::OutOfMemory;
-    BlockTarStream stream(fd, offset, *layout, std::move(*outputs));
-    // The reader calls back into the stream until it is freed: it goes first.
-    std::unique_ptr<archive, ArchiveFree> tar(archive_read_new());
-    if (!tar || archive_read_support_format_tar(tar.get()) != ARCHIVE_OK ||
-        stream.openOn(tar.get()) != ARCHIVE_OK)
-        throw PackageRefused(tar ? tarFailure(tar.get()) : "no tar reader");
-    // The stream's fault, if it has one, is the cause: the tar reader may
-    // have told its own consequence of it since.
     try {
-        TarEntries entries(tar.get(), stream.headerCheck());
-        readTarEntries(entries, builder);
-    } catch (const PackageRefused &) {
-        if (!stream.failure().empty())
-            throw PackageRefused(stream.failure());
-        throw;
+        auto outputs = decodeBlocks(fd, offset, *layout, threads);
+        if (!outputs)
+            return ParallelXz::OutOfMemory;
+        return walkBlocks(fd, offset, *layout, std::move(*outputs), builder);
+    } catch (const std::bad_alloc &) {
+        return ParallelXz::OutOfMemory;
     }
-    stream.finish();
-    // Every block is sound, and filter 0 counts what the tar reader took.
-    if (layout->uncompressedSize - static_cast<std::uint64_t>(archive_filter_bytes(tar.get(), 0)) >
-        kMaxTarTail)
-        throw PackageRefused(tarTailTooLong());
-    return ParallelXz::Read;
 }
 
 } // namespace interfaces::detail

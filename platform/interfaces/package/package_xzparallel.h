@@ -17,9 +17,11 @@
 namespace interfaces::detail {
 
 // What the parallel reading came to: Unsuited is told before any block is
-// decoded, where the layout does not suit it (one block, or blocks too
-// small); OutOfMemory where a decoder or thread was refused memory, which
-// the machine's free memory decides, not the member.
+// decoded, where the layout does not suit it (one block, blocks too small,
+// several xz streams); OutOfMemory where an allocation was refused (a
+// decoder's, LZMA_MEM_ERROR, or any other, std::bad_alloc), which the
+// machine's free memory decides, not the member. Any other fault of the
+// reading is thrown as it is.
 enum class ParallelXz { Read, Unsuited, OutOfMemory };
 
 // Feeds the entries of the xz member of `size` bytes at `offset` in `fd` to

@@ -3,12 +3,15 @@ package (crafted-ok.deb) and variants that each break one rule, which the
 package reader must refuse, and data.tar.xz packages of many small xz
 blocks, as multi-threaded xz writes them (multiblock-*.deb). dpkg-deb
 itself would not build them."""
+import bz2
 import gzip
 import io
+import lzma
 import random
 import subprocess
 import sys
 import tarfile
+import zlib
 
 OUT = sys.argv[1]
 
@@ -198,6 +201,42 @@ def xz_blocks(raw, level="-6", block="150KiB"):
                           check=True, capture_output=True).stdout
 
 
+def varint(n):
+    out = bytearray()
+    while n >= 0x80:
+        out.append(n & 0x7f | 0x80)
+        n >>= 7
+    return bytes(out + bytes([n]))
+
+
+def read_varint(raw, at):
+    n = shift = 0
+    while True:
+        n, shift, at = n | (raw[at] & 0x7f) << shift, shift + 7, at + 1
+        if raw[at - 1] < 0x80:
+            return n, at
+
+
+def one_stream(*streams):
+    """The blocks of xz streams (one stream each, of one check type) as the
+    blocks of a single stream, with an index of them all."""
+    blocks, records = [], []
+    for s in streams:
+        assert s[6:8] == streams[0][6:8]
+        index = len(s) - 12 - (int.from_bytes(s[-8:-4], "little") + 1) * 4
+        blocks.append(s[12:index])
+        count, at = read_varint(s, index + 1)
+        for _ in range(2 * count):
+            n, at = read_varint(s, at)
+            records.append(varint(n))
+    body = b"\0" + varint(len(records) // 2) + b"".join(records)
+    body += bytes(-len(body) % 4)
+    index = body + zlib.crc32(body).to_bytes(4, "little")
+    footer = (len(index) // 4 - 1).to_bytes(4, "little") + streams[0][6:8]
+    return (streams[0][:12] + b"".join(blocks) + index + zlib.crc32(footer).to_bytes(4, "little") +
+            footer + b"YZ")
+
+
 def last_extended(raw):
     """Where the headers of the last entry with an extension header begin."""
     with tarfile.open(fileobj=io.BytesIO(raw)) as t:
@@ -234,11 +273,12 @@ def multiblock(name, data):
 multiblock("multiblock-gnu", xz_straddling(multiblock_tar(tarfile.GNU_FORMAT)))
 multiblock("multiblock-pax", xz_straddling(multiblock_tar(tarfile.PAX_FORMAT)))
 # Where the parallel decoding stops short, the reading goes on in order:
-# the blocks of the second xz stream need more decoder memory than the
-# first block, and a pax header of 100 KB holds more than is kept after it
-# (multiblock-flood below spends the kept budget).
+# the later blocks need more decoder memory than the first block, and a
+# pax header of 100 KB holds more than is kept after it (multiblock-flood
+# below spends the kept budget).
 memory = multiblock_tar(tarfile.GNU_FORMAT)
-memory = xz_blocks(memory[:len(memory) // 3], level="-0") + xz_blocks(memory[len(memory) // 3:])
+memory = one_stream(xz_blocks(memory[:len(memory) // 3], level="-0"),
+                    xz_blocks(memory[len(memory) // 3:]))
 multiblock("multiblock-memory", memory)
 late = bytearray(memory)
 late[len(memory) * 5 // 6] ^= 0x55
@@ -284,8 +324,9 @@ multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", b
 multiblock("multiblock-tiny", xz_blocks(tar(many, compress=False), level="-0", block="1KiB"))
 
 # Decompression bombs: one file of 1.06 GiB of zeros, beyond the 1 GiB that
-# a member of this size may expand to, as concatenated gzip members and as
-# xz streams of 64 MiB blocks, whose index tells the size before decoding.
+# a member of this size may expand to, as concatenated gzip members, as an
+# xz stream of 64 MiB blocks, whose index tells the size before decoding,
+# and as one bzip2 and one lzma stream.
 zeros = bytes(64 << 20)
 big = tarfile.TarInfo("./opt/zeros")
 big.size = len(zeros) * 17
@@ -294,7 +335,14 @@ gz_zeros = gzip.compress(zeros, compresslevel=9)
 deb("hostile-bomb-gz", standard(data=gzip.compress(big_header) + gz_zeros * 17 +
                                 gzip.compress(bytes(1024))))
 xz_zeros = xz_blocks(zeros, level="-0", block="64MiB")
-multiblock("hostile-bomb-xz", xz_blocks(big_header) + xz_zeros * 17 + xz_blocks(bytes(1024)))
+multiblock("hostile-bomb-xz",
+           one_stream(xz_blocks(big_header), *[xz_zeros] * 17, xz_blocks(bytes(1024))))
+for suffix, compressor in [("bz2", bz2.BZ2Compressor(9)),
+                           ("lzma", lzma.LZMACompressor(lzma.FORMAT_ALONE, preset=0))]:
+    bomb = compressor.compress(big_header) + b"".join(compressor.compress(zeros)
+                                                      for _ in range(17))
+    deb(f"hostile-bomb-{suffix}", standard()[:2] + [(f"data.tar.{suffix}",
+                                                     bomb + compressor.flush())])
 # 2 MiB after the end of the control archive, and of a multi-block data archive.
 deb("hostile-control-tail", standard(ctl=gzip.compress(gzip.decompress(control()) +
                                                        bytes(2 << 20))))
@@ -345,3 +393,84 @@ SHAPES_PAX = shapes_tar(tarfile.PAX_FORMAT, pax={"./opt/multi/again": {"comment"
 assert SHAPES_PAX.count(b"13 comment=a\n") == 1
 multiblock("multiblock-shape-hardlink-paxsize",
            xz_blocks(SHAPES_PAX.replace(b"13 comment=a\n", b"13 size=1024\n"), level="-1"))
+
+# The compressed forms of one member that dpkg 1.21 reads whole, and those
+# it reads only in part: it decodes the first xz, bzip2 or lzma stream and
+# the first zstd frame alone (after a skippable frame, nothing), all gzip
+# members. The data of acme-guard-none.deb (dpkg-deb -Znone), compressed
+# here, cut where the header of the executable ./usr/bin/acme-guard begins
+# or 100 bytes into it.
+def ar_members(path):
+    with open(path, "rb") as f:
+        raw = f.read()
+    members, at = {}, 8
+    while at < len(raw):
+        name, size = raw[at:at + 16].decode().rstrip(" /"), int(raw[at + 48:at + 58])
+        members[name] = raw[at + 60:at + 60 + size]
+        at += 60 + size + size % 2
+    return members
+
+
+NONE = ar_members(f"{OUT}/acme-guard-none.deb")
+NONE_DATA = NONE["data.tar"]
+edge = NONE_DATA.index(b"./usr/bin/acme-guard\0")
+assert edge % 512 == 0
+
+
+def zst(raw):
+    return subprocess.run(["zstd", "-q", "-c"], input=raw, check=True, capture_output=True).stdout
+
+
+def xz(raw):
+    return lzma.compress(raw, format=lzma.FORMAT_XZ)
+
+
+def lzma_alone(raw):
+    return lzma.compress(raw, format=lzma.FORMAT_ALONE)
+
+
+def in_parts(compress, raw, cut):
+    return compress(raw[:cut]) + compress(raw[cut:])
+
+
+def acme(tag, member, data, control=None):
+    deb(tag, [("debian-binary", b"2.0\n"),
+              control or ("control.tar", NONE["control.tar"]), (member, data)])
+
+
+acme("stream-xz-padding", "data.tar.xz", xz(NONE_DATA) + bytes(8))
+acme("stream-gzip-members", "data.tar.gz", in_parts(gzip.compress, NONE_DATA, edge + 100))
+acme("stream-bzip2", "data.tar.bz2", bz2.compress(NONE_DATA))
+acme("stream-lzma", "data.tar.lzma", lzma_alone(NONE_DATA))
+for tag, cut in [("edge", edge), ("header", edge + 100)]:
+    acme(f"hostile-xz-streams-{tag}", "data.tar.xz", in_parts(xz, NONE_DATA, cut))
+    acme(f"hostile-zstd-frames-{tag}", "data.tar.zst", in_parts(zst, NONE_DATA, cut))
+acme("hostile-xz-streams-padded", "data.tar.xz",
+     xz(NONE_DATA[:edge]) + bytes(4) + xz(NONE_DATA[edge:]))
+acme("hostile-xz-stream-garbage", "data.tar.xz", xz(NONE_DATA) + b"\0\0\0\0garbage!")
+acme("hostile-xz-padding-odd", "data.tar.xz", xz(NONE_DATA) + bytes(3))
+acme("hostile-zstd-skippable", "data.tar.zst",
+     b"\x50\x2a\x4d\x18" + (8).to_bytes(4, "little") + bytes(8) + zst(NONE_DATA))
+acme("hostile-bzip2-streams", "data.tar.bz2", in_parts(bz2.compress, NONE_DATA, edge))
+acme("hostile-lzma-streams", "data.tar.lzma", in_parts(lzma_alone, NONE_DATA, edge))
+# An lzma header asking for a dictionary of 1 GiB, beyond the decoder cap.
+big_dictionary = bytearray(lzma_alone(NONE_DATA))
+big_dictionary[1:5] = (1 << 30).to_bytes(4, "little")
+acme("hostile-lzma-dictionary", "data.tar.lzma", bytes(big_dictionary))
+# dpkg reads a control member only as it is or in gzip, xz or zstd.
+for suffix, compress in [("bz2", bz2.compress), ("lzma", lzma_alone)]:
+    acme(f"hostile-control-{suffix}", "data.tar", NONE_DATA,
+         (f"control.tar.{suffix}", compress(NONE["control.tar"])))
+control_cut = NONE["control.tar"].index(b"./control\0")
+acme("hostile-control-xz-streams", "data.tar", NONE_DATA,
+     ("control.tar.xz", in_parts(xz, NONE["control.tar"], control_cut)))
+
+# The multi-block member in two xz streams of several blocks each, cut at
+# the header of ./opt/multi/bin/run-20 or inside it (the reading in order
+# refuses it, the parallel one leaves it to that reading), and in one stream
+# with stream padding after it (read either way).
+MULTI = multiblock_tar(tarfile.GNU_FORMAT)
+multi_edge = MULTI.index(b"./opt/multi/bin/run-20\0")
+for tag, cut in [("edge", multi_edge), ("header", multi_edge + 100)]:
+    multiblock(f"multiblock-streams-{tag}", in_parts(xz_blocks, MULTI, cut))
+multiblock("multiblock-padding", xz_blocks(MULTI) + bytes(12))

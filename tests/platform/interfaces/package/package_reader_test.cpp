@@ -113,12 +113,15 @@ std::vector<std::string> keysOf(const Value &map) {
     return keys;
 }
 
+// The acme-guard package as dpkg-deb and rpmbuild built it, and its data
+// in bzip2 and lzma, which dpkg reads and no longer writes (craft-deb.py).
 struct Real {
     std::string kind, file, packageVersion;
 };
 const Real kReal[] = {
     {"deb", "acme-guard-xz.deb", "2.5.1-3"},   {"deb", "acme-guard-gzip.deb", "2.5.1-3"},
     {"deb", "acme-guard-zstd.deb", "2.5.1-3"}, {"deb", "acme-guard-none.deb", "2.5.1-3"},
+    {"deb", "stream-bzip2.deb", "2.5.1-3"},    {"deb", "stream-lzma.deb", "2.5.1-3"},
     {"rpm", "acme-guard.rpm", "2.5.1-3.el8"},
 };
 
@@ -595,8 +598,7 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"deb", fixture("hostile-data-first.deb"), "data.tar.gz comes before control.tar"},
         {"deb", fixture("hostile-no-control.deb"), "data.tar.gz comes before control.tar"},
         {"deb", fixture("hostile-no-data.deb"), "no data.tar member"},
-        {"deb", fixture("hostile-bz2-member.deb"),
-         "data.tar.bz2: bzip2-compressed member: not supported"},
+        {"deb", fixture("hostile-bz2-member.deb"), "data.tar.bz2: the compressed data ends early"},
         {"deb", fixture("hostile-stray-member.deb"), "member 'evil' is not part of a Debian"},
         {"deb", fixture("hostile-control-not-gzip.deb"), "control.tar.gz: the gzip data is"},
         {"deb", fixture("hostile-too-many-entries.deb"), "more than 250,000 entries"},
@@ -650,6 +652,45 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "data.tar.gz: it expands to more than 100 times its compressed size"},
         {"deb", fixture("hostile-bomb-xz.deb"),
          "data.tar.xz: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-bomb-bz2.deb"),
+         "data.tar.bz2: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-bomb-lzma.deb"),
+         "data.tar.lzma: it expands to more than 100 times its compressed size"},
+        {"deb", fixture("hostile-lzma-dictionary.deb"),
+         "data.tar.lzma: the lzma data needs more than 128 MiB of memory to decode"},
+        // dpkg reads only the first xz, bzip2 or lzma stream and zstd frame
+        // of a member (craft-deb.py), and takes no control member in bzip2
+        // or lzma
+        {"deb", fixture("hostile-xz-streams-edge.deb"),
+         "data.tar.xz: more data follows its first xz stream; the installer reads only that "
+         "stream"},
+        {"deb", fixture("hostile-xz-streams-header.deb"),
+         "data.tar.xz: more data follows its first xz stream"},
+        {"deb", fixture("hostile-xz-streams-padded.deb"),
+         "data.tar.xz: more data follows its first xz stream"},
+        {"deb", fixture("hostile-xz-stream-garbage.deb"),
+         "data.tar.xz: more data follows its first xz stream"},
+        {"deb", fixture("hostile-xz-padding-odd.deb"), "data.tar.xz: the xz data is damaged"},
+        {"deb", fixture("hostile-zstd-frames-edge.deb"),
+         "data.tar.zst: more data follows its first zstd frame; the installer reads only that "
+         "frame"},
+        {"deb", fixture("hostile-zstd-frames-header.deb"),
+         "data.tar.zst: more data follows its first zstd frame"},
+        {"deb", fixture("hostile-zstd-skippable.deb"),
+         "data.tar.zst: its first zstd frame is a skippable frame, which holds no data; the "
+         "installer reads only that frame"},
+        {"deb", fixture("hostile-bzip2-streams.deb"),
+         "data.tar.bz2: more data follows its first bzip2 stream; the installer reads only that "
+         "stream"},
+        {"deb", fixture("hostile-lzma-streams.deb"),
+         "data.tar.lzma: more data follows its first lzma stream; the installer reads only that "
+         "stream"},
+        {"deb", fixture("hostile-control-xz-streams.deb"),
+         "control.tar.xz: more data follows its first xz stream"},
+        {"deb", fixture("hostile-control-bz2.deb"),
+         "control.tar.bz2: dpkg does not read a control member of this compression"},
+        {"deb", fixture("hostile-control-lzma.deb"),
+         "control.tar.lzma: dpkg does not read a control member of this compression"},
         {"deb", fixture("hostile-control-tail.deb"),
          "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
         {"deb", fixture("hostile-data-tail.deb"),
@@ -915,8 +956,11 @@ std::string tarHeader(const std::string &name, std::uint64_t size) {
 }
 
 // A zstd frame (128 KiB window) of `head` followed by zero bytes up to
-// `size` bytes in all: raw and run-length blocks, a few bytes for 128 KiB.
-std::string zstdZeros(const std::string &head, std::uint64_t size) {
+// `size` bytes in all, in run-length blocks (a few bytes for 128 KiB); with
+// `compressed` given, so many of the zero bytes go first in raw blocks
+// (each its 3-byte header and the bytes) that the frame is that long.
+std::string zstdZeros(const std::string &head, std::uint64_t size, std::uint64_t compressed = 0) {
+    constexpr std::uint64_t kBlock = 128 << 10;
     std::string frame("\x28\xb5\x2f\xfd\x00\x38", 6);
     const auto block = [&](int type, std::uint64_t bytes, bool last) {
         const std::uint32_t word = static_cast<std::uint32_t>(bytes << 3 | type << 1 | last);
@@ -925,22 +969,30 @@ std::string zstdZeros(const std::string &head, std::uint64_t size) {
     };
     block(0, head.size(), false);
     frame += head;
-    for (std::uint64_t left = size - head.size(); left > 0;) {
-        const std::uint64_t n = std::min<std::uint64_t>(left, 128 << 10);
+    std::uint64_t left = size - head.size();
+    const auto runs = [&](std::uint64_t bytes) { return 4 * ((bytes + kBlock - 1) / kBlock); };
+    // `full` raw blocks of 128 KiB and one of `part` bytes
+    std::uint64_t full = 0, part = 0;
+    if (compressed != 0) {
+        const std::uint64_t room = compressed - frame.size();
+        for (full = room / (kBlock + 3) + 1; part == 0 && full-- > 0;)
+            for (std::uint64_t p = 1; p < kBlock && part == 0; ++p)
+                if (full * (kBlock + 3) + p + 3 + runs(left - full * kBlock - p) == room)
+                    part = p;
+    }
+    for (std::uint64_t raw = 0; raw <= full && part != 0; ++raw) {
+        const std::uint64_t n = raw < full ? kBlock : part;
+        block(0, n, false);
+        frame += std::string(n, '\0');
+        left -= n;
+    }
+    while (left > 0) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, kBlock);
         left -= n;
         block(1, n, left == 0);
         frame += '\0';
     }
     return frame;
-}
-
-// A zstd skippable frame of `size` bytes in all, which expands to nothing.
-std::string zstdSkippable(std::size_t size) {
-    const std::size_t inner = size - 8;
-    std::string frame("\x50\x2a\x4d\x18", 4);
-    for (int shift = 0; shift < 32; shift += 8)
-        frame += static_cast<char>(inner >> shift);
-    return frame + std::string(inner, '\0');
 }
 
 } // namespace
@@ -949,8 +1001,8 @@ std::string zstdSkippable(std::size_t size) {
 // compressed size (package_stream.h), to the byte. Each data.tar.zst made
 // here holds one file of zeros and expands to exactly the bytes stated: the
 // tar archive, then zero bytes after its end. The small members are a few
-// KiB, so the GiB is theirs; the large ones are 12 MiB, padded with a
-// skippable frame, so that 100 times theirs is 1.17 GiB.
+// KiB, so the GiB is theirs; the large ones are 12 MiB, some of their
+// zeros in raw blocks, so that 100 times theirs is 1.17 GiB.
 TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
     constexpr std::uint64_t kAllowance = std::uint64_t{1} << 30;
     constexpr std::uint64_t kRatio = 100;
@@ -973,11 +1025,12 @@ TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
                      std::to_string(c.expanded));
         // Header, file, two zero records closing the archive, and what is left.
         const std::uint64_t file = (c.expanded - 3 * 512) / 512 * 512;
-        std::string member = zstdZeros(tarHeader("./opt/zeros", file), c.expanded);
+        const std::string member =
+            zstdZeros(tarHeader("./opt/zeros", file), c.expanded, c.compressed);
         if (c.compressed == 0)
             ASSERT_LT(kRatio * member.size(), kAllowance);
         else
-            member += zstdSkippable(c.compressed - member.size());
+            ASSERT_EQ(member.size(), c.compressed);
         char size[11];
         std::snprintf(size, sizeof size, "%-10zu", member.size());
         const fs::path deb = dir.path() / "zeros.deb";
@@ -1191,17 +1244,46 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
 // (flood).
 namespace {
 
-// The map of the parallel reading alone; none only where a block decoder or
-// a thread was refused memory, on which it gives up by design (the
-// machine's free memory decides that, not the package): any other refusal
-// fails the test.
+// The one refusal of the parallel reading that says nothing about the
+// package: an allocation was refused (the machine's free memory decides
+// that), on which the reading gives up by design.
+const char kParallelOutOfMemory[] = "data.tar.xz: the parallel reading ran out of memory";
+
+// The map of the parallel reading alone; none only where memory ran out:
+// any other refusal fails the test.
 std::optional<Value> readInParallel(const std::string &path) {
     try {
         return interfaces::detail::readDebPackage(path, DebDataReading::ParallelOnly);
     } catch (const interfaces::detail::PackageRefused &refused) {
-        EXPECT_STREQ(refused.what(), "data.tar.xz: the parallel reading ran out of memory") << path;
+        EXPECT_STREQ(refused.what(), kParallelOutOfMemory) << path;
         return std::nullopt;
     }
+}
+
+// The .deb read in the given way: its map, or why it is refused.
+struct DebReading {
+    std::optional<Value> map;
+    std::string refusal;
+};
+DebReading readDebIn(const std::string &path, DebDataReading how) {
+    try {
+        return {interfaces::detail::readDebPackage(path, how), ""};
+    } catch (const interfaces::detail::PackageRefused &refused) {
+        return {std::nullopt, refused.what()};
+    }
+}
+
+// The .deb read in order, and through the parallel reading alone, which
+// must come to the same map or the same refusal unless memory ran out:
+// the reading in order's refusal, "" when it reads the package.
+std::string refusalInBothReadings(const std::string &path) {
+    const DebReading sequential = readDebIn(path, DebDataReading::Sequential);
+    const DebReading parallel = readDebIn(path, DebDataReading::ParallelOnly);
+    if (parallel.refusal != kParallelOutOfMemory) {
+        EXPECT_EQ(parallel.refusal, sequential.refusal) << path;
+        EXPECT_TRUE(parallel.map == sequential.map) << path;
+    }
+    return sequential.refusal;
 }
 
 } // namespace
@@ -1286,16 +1368,12 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
     ASSERT_TRUE(sound);
     EXPECT_EQ((*sound)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run",
                                                        "/opt/acme/hidden", "/opt/acme/last"}));
-    for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
-        EXPECT_THAT(debRefusal(fixture("multiblock-bad-pax.deb"), how),
-                    testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
-                                       "'1700000000.5.5', which is not a number of seconds"))
-            << static_cast<int>(how);
-    for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
-        EXPECT_THAT(debRefusal(fixture("multiblock-bad-header.deb"), how),
-                    testing::HasSubstr("data.tar.xz: the tar header of '././@LongLink' gives mode "
-                                       "'0000955\\x00', which is neither"))
-            << static_cast<int>(how);
+    EXPECT_THAT(refusalInBothReadings(fixture("multiblock-bad-pax.deb")),
+                testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
+                                   "'1700000000.5.5', which is not a number of seconds"));
+    EXPECT_THAT(refusalInBothReadings(fixture("multiblock-bad-header.deb")),
+                testing::HasSubstr("data.tar.xz: the tar header of '././@LongLink' gives mode "
+                                   "'0000955\\x00', which is neither"));
 }
 
 // Entry shapes that dpkg installs otherwise than a tar reader lists them,
@@ -1304,9 +1382,9 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
 // entry. The sound member holds a file whose data is a tar header, which
 // is never read as one.
 TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
-    const auto sound = readDeb(fixture("multiblock-shapes.deb"), DebDataReading::ParallelOnly);
+    ASSERT_EQ(refusalInBothReadings(fixture("multiblock-shapes.deb")), "");
+    const auto sound = readDeb(fixture("multiblock-shapes.deb"), DebDataReading::Sequential);
     ASSERT_TRUE(sound);
-    EXPECT_EQ(sound, readDeb(fixture("multiblock-shapes.deb"), DebDataReading::Sequential));
     const Value &exec = (*sound)["soft_exec_file"];
     EXPECT_NE(std::find(exec.begin(), exec.end(), "/opt/multi/bin/tool"), exec.end());
     EXPECT_EQ(std::find(exec.begin(), exec.end(), "/opt/multi/bin/hidden"), exec.end());
@@ -1330,10 +1408,41 @@ TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
          "a pax extended header gives './opt/multi/again', a hard link, a size of 1024 bytes"},
     };
     for (const auto &[tag, reason] : cases)
-        for (const auto how : {DebDataReading::Sequential, DebDataReading::ParallelOnly})
-            EXPECT_THAT(debRefusal(fixture("multiblock-shape-"s + tag + ".deb"), how),
-                        testing::HasSubstr("data.tar.xz: "s + reason))
-                << tag << " " << static_cast<int>(how);
+        EXPECT_THAT(refusalInBothReadings(fixture("multiblock-shape-"s + tag + ".deb")),
+                    testing::HasSubstr("data.tar.xz: "s + reason))
+            << tag;
+}
+
+// dpkg reads only the first xz stream of a member: a multi-block member in
+// two streams, cut at an entry's header or inside it, is refused by the
+// reading in order, and the parallel reading leaves it to that one; one
+// stream with stream padding after it reads either way.
+TEST(PackageReader, SeveralXzStreamsAreRefusedInEveryReading) {
+    for (const char *cut : {"edge", "header"}) {
+        const std::string deb = fixture("multiblock-streams-"s + cut + ".deb");
+        for (const auto how : {DebDataReading::Fastest, DebDataReading::Sequential})
+            EXPECT_EQ(debRefusal(deb, how), "data.tar.xz: more data follows its first xz stream; "
+                                            "the installer reads only that stream")
+                << cut << " " << static_cast<int>(how);
+        EXPECT_EQ(debRefusal(deb, DebDataReading::ParallelOnly),
+                  "data.tar.xz: the member does not suit the parallel reading")
+            << cut;
+    }
+    const std::string padded = fixture("multiblock-padding.deb");
+    ASSERT_EQ(refusalInBothReadings(padded), "");
+    EXPECT_EQ(readDeb(padded, DebDataReading::Sequential),
+              readDeb(fixture("multiblock-gnu.deb"), DebDataReading::Sequential));
+}
+
+// The forms of a compressed member that dpkg reads whole read as the same
+// data in gzip: an xz stream with stream padding, gzip members, bzip2 and
+// lzma (craft-deb.py).
+TEST(PackageReader, MemberFormsDpkgReadsWholeAreRead) {
+    const auto gzip = ravk_get_software_list("deb", fixture("acme-guard-gzip.deb"));
+    ASSERT_TRUE(gzip);
+    for (const char *form : {"stream-xz-padding.deb", "stream-gzip-members.deb", "stream-bzip2.deb",
+                             "stream-lzma.deb"})
+        EXPECT_EQ(ravk_get_software_list("deb", fixture(form)), gzip) << form;
 }
 
 // dpkg makes a hard link another name of its target's file and then gives
