@@ -214,7 +214,6 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     requireAcceptable("the package name", id.name);
     requireAcceptable("the package version", id.packageVersion);
     requireAcceptable("the upstream version", id.softwareVersion);
-    requireFoldersAbove();
     ravk::Value map = ravk::Value::object();
     // The object keeps its pairs in a vector, and a pair with a const key
     // is copied, not moved, when the vector grows: room for all eight keys

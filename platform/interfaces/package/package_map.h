@@ -64,12 +64,16 @@ public:
     // holds, so that the listing is not moved as it grows.
     void expect(std::size_t count);
 
+    // Called after the last entry: throws PackageRefused when an entry lies
+    // under a path that the package lists as no folder (a symbolic or hard
+    // link, a file, a device), in either order: neither dpkg nor rpm can
+    // create it there (dpkg puts links in place at the end of the unpack,
+    // rpm makes the folder the entry needs first and cannot put the link
+    // there).
+    void requireFoldersAbove() const;
+
     // The map; throws PackageRefused when the name or a version is not
-    // acceptable (acceptablePackageField), and when an entry lies under a
-    // path that the package lists as no folder (a symbolic or hard link, a
-    // file, a device), in either order: neither dpkg nor rpm can create it
-    // there (dpkg puts links in place at the end of the unpack, rpm makes
-    // the folder the entry needs first and cannot put the link there).
+    // acceptable (acceptablePackageField).
     ravk::Value finish(const PackageIdentity &id);
 
 private:
@@ -87,9 +91,6 @@ private:
     // The place plus one of `path` in allFiles_, 0 when not listed; `hash`
     // is pathHash(path).
     std::size_t placeOf(std::string_view path, std::uint32_t hash) const;
-    // Throws PackageRefused when a listed path lies under one listed as no
-    // folder.
-    void requireFoldersAbove() const;
     // The absolute form of an entry's path after the checks of add, "" for
     // the package root; its slot is taken.
     std::string takePath(std::string_view rawPath, bool folder);

@@ -307,6 +307,7 @@ void addFiles(const RpmFileList &list, PackageMapBuilder &builder) {
         base += std::strlen(base) + 1;
         builder.add(path, kindOf(e.mode), e.mode & 07777);
     }
+    builder.requireFoldersAbove();
 }
 
 } // namespace
