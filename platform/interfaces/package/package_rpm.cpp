@@ -133,9 +133,11 @@ EntryKind kindOf(std::uint16_t mode) {
 // installs the file at the base name, so an empty base name, "." or one
 // holding '/' names the folder itself or a place in another folder: rpm
 // lists "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed
-// over the folder (a folder so named is the folder). A relative path is
-// listed as it stands, and a mode of no file type rpm creates is refused
-// by rpm on installing.
+// over the folder. A folder so named is left to the rule shared with the
+// .deb reader (absolutePackagePath), which refuses "/." at its end: rpm
+// makes it the folder above again, a second name for one path. A relative
+// path is listed as it stands, and a mode of no file type rpm creates is
+// refused by rpm on installing.
 void requireInstallable(const std::string &shown, std::string_view base, std::uint16_t mode) {
     const bool folder = kindOf(mode) == EntryKind::Directory;
     const char *why = shown.empty() || shown.front() != '/' ? "is not an absolute path"

@@ -49,9 +49,9 @@ TEST(FcExpression, ReadsALiteralAsTheRegularExpressionMatchesIt) {
         {"/opt/a\\", std::nullopt},
         {"/opt/a.b", std::nullopt},
         {"/opt/a(/.*)?", std::nullopt},
-        // Every other metacharacter, unescaped.
+        // Every other metacharacter, unescaped (an open class alone too).
         {"/opt/a|b", std::nullopt},
-        {"/opt/a[b]", std::nullopt},
+        {"/opt/a[b", std::nullopt},
         {"/opt/a+", std::nullopt},
         {"/opt/^a", std::nullopt},
         {"/opt/a$", std::nullopt},

@@ -85,8 +85,8 @@ rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
 /usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-relative.rpm --old 100755:usr/bin/x
 /usr/bin/python3 "$here/craft-rpm.py" hostile-type-none.rpm --split 755:/usr/bin/,x
 /usr/bin/python3 "$here/craft-rpm.py" hostile-type-all-bits.rpm --split 170755:/usr/bin/,x
-# A folder named with a final "/." (rpm makes it its folder again; dpkg
-# cannot create such a folder, and one rule serves both).
+# A folder named with a final "/." (rpm makes it the folder above again,
+# as dpkg does: a second name for one path, refused by the rule of both).
 /usr/bin/python3 "$here/craft-rpm.py" hostile-folder-dot.rpm --split 40755:/opt/hr/,. 100755:/opt/hr/,run
 # A path listed twice (rpm lists both), and a file named as a folder.
 /usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-twice.rpm --old 100644:/usr/bin/dup \
