@@ -4,7 +4,6 @@
 #include "package_text.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace interfaces::detail {
 
@@ -26,6 +25,34 @@ std::size_t slotsFor(std::size_t count) {
     return slots;
 }
 
+// FNV-1a, whose state after the leading part of a path is that part's
+// hash: the folders above a path are all looked up in one pass over it.
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+std::uint64_t hashStep(std::uint64_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+}
+std::uint32_t slotHash(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash ^ hash >> 32);
+}
+std::uint32_t pathHash(std::string_view path) {
+    std::uint64_t hash = kHashStart;
+    for (const char c : path)
+        hash = hashStep(hash, c);
+    return slotHash(hash);
+}
+
+// The name by which dpkg finds an entry: the package's, after a leading
+// run of "/" and "./".
+std::string_view dpkgName(std::string_view raw) {
+    while (!raw.empty() && (raw.front() == '/' || raw.substr(0, 2) == "./"))
+        raw.remove_prefix(raw.front() == '/' ? 1 : 2);
+    return raw;
+}
+
+bool namedPlainly(std::string_view raw, std::string_view path) {
+    return dpkgName(raw) == path.substr(1);
+}
+
 } // namespace
 
 void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned mode) {
@@ -36,7 +63,8 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
         fileGroup_.push_back(static_cast<std::int32_t>(groupExecutable_.size()));
         groupExecutable_.push_back(mode & 0111);
     } else
-        fileGroup_.push_back(-1);
+        fileGroup_.push_back(kind == EntryKind::Directory ? kFolder : kNoFile);
+    plainName_.push_back(namedPlainly(rawPath, path));
     softdirs_.note(path, kind == EntryKind::Directory);
     allFiles_.push_back(std::move(path));
 }
@@ -46,16 +74,21 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
 void PackageMapBuilder::addHardLink(std::string_view rawPath, std::string_view rawTarget,
                                     unsigned mode) {
     const std::string target = absolutePackagePath(rawTarget, true);
-    const std::size_t place = placeOf(target);
-    const std::int32_t group = place == 0 ? -1 : fileGroup_[place - 1];
+    const std::size_t place = placeOf(target, pathHash(target));
+    const std::int32_t group = place == 0 ? kNoFile : fileGroup_[place - 1];
     if (group < 0)
         throw PackageRefused("entry " + quote(rawPath) + " is a hard link to " + quote(rawTarget) +
                              ", which is no file listed before it");
+    if (!plainName_[place - 1] || !namedPlainly(rawTarget, target))
+        throw PackageRefused("entry " + quote(rawPath) + " is a hard link to " + quote(rawTarget) +
+                             ", which dpkg does not find: the package names the file " +
+                             quote(target) + " otherwise");
     std::string path = takePath(rawPath, false);
     if (path.empty())
         return;
     groupExecutable_[static_cast<std::size_t>(group)] = mode & 0111;
     fileGroup_.push_back(group);
+    plainName_.push_back(namedPlainly(rawPath, path));
     softdirs_.note(path, false);
     allFiles_.push_back(std::move(path));
 }
@@ -78,6 +111,7 @@ void PackageMapBuilder::expect(std::size_t count) {
     count = std::min(count, kMaxPackageEntries);
     allFiles_.get_ref<ravk::Value::array_t &>().reserve(count);
     fileGroup_.reserve(count);
+    plainName_.reserve(count);
     if (count * 4 > listed_.size() * 3)
         resizeListed(slotsFor(count));
 }
@@ -86,7 +120,7 @@ bool PackageMapBuilder::listedBefore(const std::string &path) {
     const std::size_t listed = allFiles_.size();
     if ((listed + 1) * 4 > listed_.size() * 3)
         resizeListed(slotsFor(listed + 1));
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
+    const std::uint32_t hash = pathHash(path);
     const std::size_t mask = listed_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         ListedSlot &slot = listed_[i];
@@ -99,10 +133,9 @@ bool PackageMapBuilder::listedBefore(const std::string &path) {
     }
 }
 
-std::size_t PackageMapBuilder::placeOf(const std::string &path) const {
+std::size_t PackageMapBuilder::placeOf(std::string_view path, std::uint32_t hash) const {
     if (listed_.empty())
         return 0;
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(path));
     const std::size_t mask = listed_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const ListedSlot &slot = listed_[i];
@@ -110,6 +143,36 @@ std::size_t PackageMapBuilder::placeOf(const std::string &path) const {
             return 0;
         if (slot.hash == hash && allFiles_[slot.place - 1].get_ref<const std::string &>() == path)
             return slot.place;
+    }
+}
+
+// Each path's nearest listed folder above it is looked up, from the path's
+// parent upwards: a listed folder's own path has been or will be checked
+// the same way, so the walk ends there, and the prefixes' hashes come from
+// one pass over the path.
+void PackageMapBuilder::requireFoldersAbove() const {
+    std::vector<std::pair<std::size_t, std::uint32_t>> above; // length, hash
+    for (const ravk::Value &entry : allFiles_) {
+        const std::string &path = entry.get_ref<const std::string &>();
+        above.clear();
+        std::uint64_t hash = kHashStart;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path[i] == '/' && i > 0)
+                above.emplace_back(i, slotHash(hash));
+            hash = hashStep(hash, path[i]);
+        }
+        for (auto it = above.rbegin(); it != above.rend(); ++it) {
+            const std::string_view folder(path.data(), it->first);
+            const std::size_t place = placeOf(folder, it->second);
+            if (place == 0)
+                continue;
+            if (fileGroup_[place - 1] != kFolder)
+                throw PackageRefused("entry " + quote(path) + " lies under " +
+                                     quote(std::string(folder)) +
+                                     ", which the package lists as no folder: no installer can "
+                                     "create it there");
+            break;
+        }
     }
 }
 

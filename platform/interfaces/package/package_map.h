@@ -52,12 +52,25 @@ public:
     // add takes a regular file; the file it shares takes its mode, under
     // every name. Throws PackageRefused as add does, and when the target is
     // no regular file listed before (missing, the link itself, a folder, a
-    // symbolic link): dpkg fails on it or makes another kind of entry.
+    // symbolic link), or names it otherwise than the package does after a
+    // leading run of "/" and "./" ("opt//x" for "./opt/x", "./opt/x/"):
+    // dpkg looks the target up by that name alone, and fails on it or
+    // makes another kind of entry. Where both name the file in the same
+    // other form, dpkg makes the link, and this refuses it: no packager
+    // writes such names.
     void addHardLink(std::string_view rawPath, std::string_view rawTarget, unsigned mode);
 
     // Makes room for `count` entries when the package states how many it
     // holds, so that the listing is not moved as it grows.
     void expect(std::size_t count);
+
+    // Called after the last entry: throws PackageRefused when an entry lies
+    // under a path that the package lists as no folder (a symbolic or hard
+    // link, a file, a device), in either order: neither dpkg nor rpm can
+    // create it there (dpkg puts links in place at the end of the unpack,
+    // rpm makes the folder the entry needs first and cannot put the link
+    // there).
+    void requireFoldersAbove() const;
 
     // The map; throws PackageRefused when the name or a version is not
     // acceptable (acceptablePackageField).
@@ -75,8 +88,9 @@ private:
     // Whether `path` is listed already; if not, its slot is taken for the
     // place it is listed at next, the end of allFiles_.
     bool listedBefore(const std::string &path);
-    // The place plus one of `path` in allFiles_, 0 when not listed.
-    std::size_t placeOf(const std::string &path) const;
+    // The place plus one of `path` in allFiles_, 0 when not listed; `hash`
+    // is pathHash(path).
+    std::size_t placeOf(std::string_view path, std::uint32_t hash) const;
     // The absolute form of an entry's path after the checks of add, "" for
     // the package root; its slot is taken.
     std::string takePath(std::string_view rawPath, bool folder);
@@ -87,9 +101,14 @@ private:
     std::vector<ListedSlot> listed_; // open addressing, a power of two
     ravk::Value allFiles_ = ravk::Value::array();
     // For each listed path, the file it names (an index into
-    // groupExecutable_, shared by hard links) or -1 when it is no regular
-    // file; whether each file is executable is known only at the end.
+    // groupExecutable_, shared by hard links), or kFolder or kNoFile when it
+    // is no regular file; whether each file is executable is known only at
+    // the end.
+    static constexpr std::int32_t kFolder = -1, kNoFile = -2;
     std::vector<std::int32_t> fileGroup_;
+    // For each listed path, whether the package names it plainly: after a
+    // leading run of "/" and "./", as its absolute form without the "/".
+    std::vector<bool> plainName_;
     std::vector<bool> groupExecutable_;
     SoftdirCollector softdirs_;
 };

@@ -15,11 +15,15 @@ constexpr std::size_t kMaxPackagePathBytes = 4096;
 // control character (NUL and line breaks included), bytes that are not
 // UTF-8, or more than kMaxPackagePathBytes bytes: such a path could name
 // something outside the place it claims; for an empty name (dpkg fails on
-// it). Unless the entry is a `folder`,
-// also for a name that ends in "/" or "/.", or is empty or ".": it names a
-// folder, which no installer replaces with a file (dpkg fails on it, rpm
-// lists a file "/usr/bin/" that cannot be installed); and for a folder
-// whose name ends in "/." (dpkg fails on it).
+// it). Unless the entry is a `folder`, also for a name that ends in "/" or
+// "/.", or is ".": the name says folder and the header says otherwise, and
+// readers disagree on what it is (dpkg installs a file "x" for "x/", tar
+// readers take it for a folder and its data for the next headers, rpm
+// lists a file "/usr/bin/" that it cannot install). And for a folder whose
+// name ends in "/.": it names the folder above it again, which dpkg
+// cannot create from it ("./opt/x/." fails unless /opt/x is there
+// already, listed before or on the system). No packager writes these
+// names; refusing them keeps one reading of every entry.
 std::string absolutePackagePath(std::string_view raw, bool folder);
 
 } // namespace interfaces::detail

@@ -17,11 +17,13 @@
 #include "package_rpmheader.h"
 #include "package_text.h"
 
+#include <rpm/rpmfiles.h>
 #include <rpm/rpmtag.h>
 
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +133,11 @@ EntryKind kindOf(std::uint16_t mode) {
 // installs the file at the base name, so an empty base name, "." or one
 // holding '/' names the folder itself or a place in another folder: rpm
 // lists "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed
-// over the folder (a folder so named is the folder). A relative path is
-// listed as it stands, and a mode of no file type rpm creates is refused
-// by rpm on installing.
+// over the folder. A folder so named is left to the rule shared with the
+// .deb reader (absolutePackagePath), which refuses "/." at its end: rpm
+// makes it the folder above again, a second name for one path. A relative
+// path is listed as it stands, and a mode of no file type rpm creates is
+// refused by rpm on installing.
 void requireInstallable(const std::string &shown, std::string_view base, std::uint16_t mode) {
     const bool folder = kindOf(mode) == EntryKind::Directory;
     const char *why = shown.empty() || shown.front() != '/' ? "is not an absolute path"
@@ -249,6 +253,53 @@ RpmFileList takeFiles(Header h) {
     return list;
 }
 
+// The per-file numbers of `tag` as rpm -i reads them: the tag's data taken
+// as 32-bit numbers, whatever type the header gives it; none where the tag
+// is absent, or not of the files' count or too short (librpm then leaves
+// it out, complaining on standard error).
+const std::uint32_t *fileNumbers(Header h, rpmTagVal tag, std::size_t files, TagData &data) {
+    if (!headerGet(h, tag, data.td, HEADERGET_MINMEM) || rpmtdCount(data.td) != files ||
+        rpmtdSize(data.td) < files * 4)
+        return nullptr;
+    return static_cast<const std::uint32_t *>(data.td->data);
+}
+
+// What rpm -i leaves of the files' modes. A ghost (RPMFILE_GHOST) is never
+// installed, so it is never executable. Regular files of one device and
+// inode number (not 0), ghosts aside, are one file under several names:
+// rpm sets each name's mode in header order, and the last one stays on
+// all of them.
+void takeWhatRpmLeaves(Header h, RpmFileList &list) {
+    const std::size_t files = list.entries.size();
+    TagData flagData, inodeData, deviceData;
+    const std::uint32_t *flags = fileNumbers(h, RPMTAG_FILEFLAGS, files, flagData);
+    const std::uint32_t *inodes = fileNumbers(h, RPMTAG_FILEINODES, files, inodeData);
+    const std::uint32_t *devices =
+        inodes ? fileNumbers(h, RPMTAG_FILEDEVICES, files, deviceData) : nullptr;
+    const auto ghost = [&](std::size_t i) { return flags && flags[i] & RPMFILE_GHOST; };
+    if (devices) {
+        std::vector<std::uint32_t> linked;
+        for (std::uint32_t i = 0; i < files; ++i)
+            if (kindOf(list.entries[i].mode) == EntryKind::Regular && !ghost(i) && inodes[i] != 0)
+                linked.push_back(i);
+        const auto key = [&](std::uint32_t i) { return std::make_pair(devices[i], inodes[i]); };
+        std::sort(linked.begin(), linked.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::make_pair(key(a), a) < std::make_pair(key(b), b);
+        });
+        for (auto first = linked.begin(); first != linked.end();) {
+            const auto end = std::find_if(first, linked.end(),
+                                          [&](std::uint32_t i) { return key(i) != key(*first); });
+            const std::uint16_t perm = list.entries[*(end - 1)].mode & 07777;
+            for (auto it = first; it != end; ++it)
+                list.entries[*it].mode = (list.entries[*it].mode & ~07777) | perm;
+            first = end;
+        }
+    }
+    for (std::size_t i = 0; i < files; ++i)
+        if (ghost(i))
+            list.entries[i].mode &= ~0111;
+}
+
 void addFiles(const RpmFileList &list, PackageMapBuilder &builder) {
     builder.expect(list.entries.size());
     std::string path;
@@ -258,6 +309,7 @@ void addFiles(const RpmFileList &list, PackageMapBuilder &builder) {
         base += std::strlen(base) + 1;
         builder.add(path, kindOf(e.mode), e.mode & 07777);
     }
+    builder.requireFoldersAbove();
 }
 
 } // namespace
@@ -300,6 +352,7 @@ ravk::Value readRpmPackage(const std::string &path) {
     RpmFileList files = withinPart("file list", [&] {
         RpmFileList list = takeFiles(header.get());
         requireRpmReadsFiles(header.get(), list.entries.size());
+        takeWhatRpmLeaves(header.get(), list);
         return list;
     });
     const std::string version = stringTag(header.get(), RPMTAG_VERSION);

@@ -73,6 +73,7 @@ void readTarEntries(TarEntries &entries, PackageMapBuilder &builder) {
     }
     if (rc != ARCHIVE_EOF)
         throw PackageRefused(entries.failure());
+    builder.requireFoldersAbove();
 }
 
 } // namespace interfaces::detail

@@ -49,6 +49,12 @@ TEST(FcExpression, ReadsALiteralAsTheRegularExpressionMatchesIt) {
         {"/opt/a\\", std::nullopt},
         {"/opt/a.b", std::nullopt},
         {"/opt/a(/.*)?", std::nullopt},
+        // Every other metacharacter, unescaped (an open class alone too).
+        {"/opt/a|b", std::nullopt},
+        {"/opt/a[b", std::nullopt},
+        {"/opt/a+", std::nullopt},
+        {"/opt/^a", std::nullopt},
+        {"/opt/a$", std::nullopt},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.expression);

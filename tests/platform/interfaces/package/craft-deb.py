@@ -72,8 +72,11 @@ def standard(ctl=None, data=None):
 
 deb("crafted-ok", standard())
 # Links are listed as they stand and never followed, whatever they point at.
+# The hard link in /opt/acme-tools is the only entry there: the folder is
+# offered for its sake.
 deb("crafted-links", standard(data=tar(DATA + [
     ("./opt/acme/again", ("hard", "./opt/acme/run")),
+    ("./opt/acme-tools/run", ("hard", "./opt/acme/run")),
     ("./opt/acme/shadow", ("sym", "/etc/shadow")),
     ("./opt/acme/up", ("sym", "../../../..")),
 ])))
@@ -149,6 +152,11 @@ deb("hostile-pax-global", standard(data=pax_data({}, glob={"path": "./opt/acme/g
 deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
                                              fmt=tarfile.PAX_FORMAT,
                                              pax={"./control": {"uid": "abc"}})))
+# A pax size holds for its entry alone: the symbolic link after the file
+# that one is given for has none.
+deb("crafted-pax-size", standard(data=tar(
+    DATA + [("./opt/acme/link", ("sym", "run"))], fmt=tarfile.PAX_FORMAT,
+    pax={"./opt/acme/run": {"size": "1"}})))
 # Sound numbers at their limits, a time before 1970, and a text that only
 # looks like one.
 deb("crafted-pax", standard(data=pax_data(
@@ -386,7 +394,20 @@ for tag, name, fields in [
         ("type-Z", b"./opt/multi/bin/run-1", [(156, b"Z")]),
         ("type-7", b"./opt/multi/bin/run-1", [(156, b"7")]),
         ("type-g", b"./opt/multi/bin/run-1", [(156, b"g")]),
-        ("hardlink-size", b"./opt/multi/again", [(124, b"00000002000\0")])]:
+        ("hardlink-size", b"./opt/multi/again", [(124, b"00000002000\0")]),
+        # a file of type NUL named as a folder (dpkg makes a file of it)
+        ("slash-nul", b"./opt/multi/bin/tool", [(0, b"./opt/multi/bin/too/"), (156, b"\0")]),
+        # entries under the symbolic link ./opt/multi/link, listed after
+        # it (a file) and before it (a file, a hard link), and under a file
+        ("under-link", b"./opt/multi/bin/tool", [(0, b"./opt/multi/link/x\0")]),
+        ("under-link-before", b"./opt/multi/bin/run-1", [(0, b"./opt/multi/link/r\0")]),
+        ("hardlink-under-link", b"./opt/multi/again", [(0, b"./opt/multi/link/h\0")]),
+        ("under-file", b"./opt/multi/bin/tool", [(0, b"./opt/multi/bin/run-2/x\0")]),
+        # hard link targets that dpkg does not find (the package names the
+        # file ./opt/multi/bin/run-3)
+        ("hardlink-innerdot", b"./opt/multi/again", [(157, b"opt/./multi/bin/run-3\0")]),
+        ("hardlink-slashes", b"./opt/multi/again", [(157, b"opt//multi/bin/run-3\0")]),
+        ("hardlink-trailing", b"./opt/multi/again", [(157, b"./opt/multi/bin/run-3/\0")])]:
     multiblock(f"multiblock-shape-{tag}", xz_blocks(changed(SHAPES, name, fields), level="-1"))
 # A pax size on a hard link, "comment=a" made "size=1024" (as long).
 SHAPES_PAX = shapes_tar(tarfile.PAX_FORMAT, pax={"./opt/multi/again": {"comment": "a"}})

@@ -85,8 +85,8 @@ rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
 /usr/bin/python3 "$here/craft-rpm.py" hostile-oldfilenames-relative.rpm --old 100755:usr/bin/x
 /usr/bin/python3 "$here/craft-rpm.py" hostile-type-none.rpm --split 755:/usr/bin/,x
 /usr/bin/python3 "$here/craft-rpm.py" hostile-type-all-bits.rpm --split 170755:/usr/bin/,x
-# A folder named with a final "/." (rpm makes it its folder again; dpkg
-# cannot create such a folder, and one rule serves both).
+# A folder named with a final "/." (rpm makes it the folder above again,
+# as dpkg does: a second name for one path, refused by the rule of both).
 /usr/bin/python3 "$here/craft-rpm.py" hostile-folder-dot.rpm --split 40755:/opt/hr/,. 100755:/opt/hr/,run
 # A path listed twice (rpm lists both), and a file named as a folder.
 /usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-twice.rpm --old 100644:/usr/bin/dup \
@@ -95,3 +95,27 @@ rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
   100755:/usr/bin/nd
 /usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-file-slash.rpm --old 40755:/usr/bin \
   100755:/usr/bin/
+# What rpm -i leaves: hard-linked names whose modes differ take the last
+# one's in header order (a and b 0644, c and d 0755); a ghost is never
+# installed; a FIFO, a socket and devices are sound entries. And a file
+# under a symbolic link of the same package, which rpm cannot install.
+mkdir -p kinds/opt/mk under/opt/mu/real
+printf 'x\n' > kinds/opt/mk/a
+printf 'y\n' > kinds/opt/mk/c
+ln kinds/opt/mk/a kinds/opt/mk/b
+ln kinds/opt/mk/c kinds/opt/mk/d
+printf 'g\n' > kinds/opt/mk/ghost
+mkfifo kinds/opt/mk/fifo
+/usr/bin/python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("kinds/opt/mk/sock")'
+/usr/bin/python3 "$here/../../../support/build_rpm.py" --root kinds --name mk --version 1 \
+  --release 1 --summary "file kinds" --out crafted-rpm-kinds.rpm "%dir /opt/mk" \
+  "%attr(0755,-,-) /opt/mk/a" "%attr(0644,-,-) /opt/mk/b" "%attr(0644,-,-) /opt/mk/c" \
+  "%attr(0755,-,-) /opt/mk/d" "%ghost %attr(0755,-,-) /opt/mk/ghost" /opt/mk/fifo /opt/mk/sock \
+  "%attr(0644,-,-) %dev(c,1,3) /opt/mk/null" "%attr(0600,-,-) %dev(b,7,0) /opt/mk/loop"
+ln -s real under/opt/mu/ln
+printf '#!/bin/sh\n' > under/opt/mu/real/x
+chmod 755 under/opt/mu/real/x
+/usr/bin/python3 "$here/../../../support/build_rpm.py" --root under --name mu --version 1 \
+  --release 1 --summary "under a link" --out hostile-rpm-under-link.rpm /opt/mu/ln /opt/mu/ln/x \
+  /opt/mu/real
+rm -rf kinds under

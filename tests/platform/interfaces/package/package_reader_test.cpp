@@ -182,15 +182,35 @@ TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
 }
 
 // Links are data: a hard link is one more name of its (executable) file,
-// a symbolic link is listed and never followed, wherever it points.
+// whose folder it makes the package's as a file would, a symbolic link is
+// listed and never followed, wherever it points.
 TEST(PackageReader, LinksAreListedNeverFollowed) {
     const auto map = ravk_get_software_list("deb", fixture("crafted-links.deb"));
     ASSERT_TRUE(map);
-    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/acme/run", "/opt/acme/again"}));
+    EXPECT_EQ((*map)["soft_exec_file"],
+              Value::array({"/opt/acme/run", "/opt/acme/again", "/opt/acme-tools/run"}));
     EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
     EXPECT_EQ((*map)["soft_all_file"],
               Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again",
-                            "/opt/acme/shadow", "/opt/acme/up"}));
+                            "/opt/acme-tools/run", "/opt/acme/shadow", "/opt/acme/up"}));
+    EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/opt/acme-tools"}));
+}
+
+// An .rpm's files as rpm -i leaves them: names of one file (one device
+// and inode) take the mode of the last name in header order, here a and b
+// 0644, c and d 0755; a ghost is never installed, so never executable,
+// though it stays the package's path, which the product makes at run
+// time; a FIFO, a socket and devices are entries of their own.
+TEST(PackageReader, RpmFilesAreReadAsRpmLeavesThem) {
+    const auto map = ravk_get_software_list("rpm", fixture("crafted-rpm-kinds.rpm"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["soft_exec_file"], Value::array({"/opt/mk/c", "/opt/mk/d"}));
+    EXPECT_EQ((*map)["soft_noexec_file"],
+              Value::array({"/opt/mk/a", "/opt/mk/b", "/opt/mk/ghost"}));
+    EXPECT_EQ(
+        (*map)["soft_all_file"],
+        Value::array({"/opt/mk", "/opt/mk/a", "/opt/mk/b", "/opt/mk/c", "/opt/mk/d", "/opt/mk/fifo",
+                      "/opt/mk/ghost", "/opt/mk/loop", "/opt/mk/null", "/opt/mk/sock"}));
 }
 
 // Thousands of paths, then one named again in another form (as an rpm's
@@ -635,6 +655,11 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-rpm-twice.rpm"),
          "file list: the path '/usr/bin/dup' is listed twice (again as entry '/usr/bin/dup')"},
         {"rpm", fixture("hostile-rpm-folder-then-file.rpm"), "the path '/usr/bin/nd' is listed"},
+        {"rpm", fixture("hostile-rpm-under-link.rpm"),
+         "entry '/opt/mu/ln/x' lies under '/opt/mu/ln', which the package lists as no folder"},
+        {"deb", header("folder-under-link.deb", "./usr/lib/acme-guard/", {{0, kLink + "/d/\0"}}),
+         "entry '/usr/bin/acmectl/d' lies under '/usr/bin/acmectl', which the package lists as "
+         "no folder"},
         {"rpm", fixture("hostile-rpm-file-slash.rpm"),
          "file list: entry '/usr/bin/' has no base name"},
         {"rpm", baseNames("twice.rpm", "f0000000\0f0000001\0f0000000\0"s),
@@ -1368,6 +1393,10 @@ TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
     ASSERT_TRUE(sound);
     EXPECT_EQ((*sound)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run",
                                                        "/opt/acme/hidden", "/opt/acme/last"}));
+    const auto sized = ravk_get_software_list("deb", fixture("crafted-pax-size.deb"));
+    ASSERT_TRUE(sized);
+    EXPECT_EQ((*sized)["soft_all_file"],
+              Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/link"}));
     EXPECT_THAT(refusalInBothReadings(fixture("multiblock-bad-pax.deb")),
                 testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
                                    "'1700000000.5.5', which is not a number of seconds"));
@@ -1406,6 +1435,19 @@ TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
          "the tar header of './opt/multi/again' gives a hard link a size of 1024 bytes"},
         {"hardlink-paxsize",
          "a pax extended header gives './opt/multi/again', a hard link, a size of 1024 bytes"},
+        {"slash-nul", "entry './opt/multi/bin/too/' is no folder"},
+        {"under-link", "entry '/opt/multi/link/x' lies under '/opt/multi/link', which the package "
+                       "lists as no folder"},
+        {"under-link-before", "entry '/opt/multi/link/r' lies under '/opt/multi/link'"},
+        {"hardlink-under-link", "entry '/opt/multi/link/h' lies under '/opt/multi/link'"},
+        {"under-file", "entry '/opt/multi/bin/run-2/x' lies under '/opt/multi/bin/run-2'"},
+        {"hardlink-innerdot",
+         "entry './opt/multi/again' is a hard link to 'opt/./multi/bin/run-3', which dpkg does "
+         "not find: the package names the file '/opt/multi/bin/run-3' otherwise"},
+        {"hardlink-slashes",
+         "entry './opt/multi/again' is a hard link to 'opt//multi/bin/run-3', which dpkg"},
+        {"hardlink-trailing",
+         "entry './opt/multi/again' is a hard link to './opt/multi/bin/run-3/', which dpkg"},
     };
     for (const auto &[tag, reason] : cases)
         EXPECT_THAT(refusalInBothReadings(fixture("multiblock-shape-"s + tag + ".deb")),
@@ -1447,7 +1489,8 @@ TEST(PackageReader, MemberFormsDpkgReadsWholeAreRead) {
 
 // dpkg makes a hard link another name of its target's file and then gives
 // it the link's mode: both names take it, executable or not. The symbolic
-// link ./usr/bin/acmectl of acme-guard-none.deb made a hard link.
+// link ./usr/bin/acmectl of acme-guard-none.deb made a hard link, its
+// target in each form that dpkg finds (after a leading "/" or "./").
 TEST(PackageReader, HardLinksLeaveTheFileWithTheLinksMode) {
     ravktest::ScratchDir dir;
     const struct {
@@ -1455,6 +1498,20 @@ TEST(PackageReader, HardLinksLeaveTheFileWithTheLinksMode) {
         const char *exec, *noexec;
     } cases[] = {
         {"./usr/bin/acme-guard", "0000644",
+         R"(["/opt/acme-guard/bin/guardd", "/usr/lib/acme-guard/helper"])",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
+             "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
+             "/usr/bin/acme-guard", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1",
+             "/usr/bin/acmectl"])"},
+        {"usr/bin/acme-guard", "0000644",
+         R"(["/opt/acme-guard/bin/guardd", "/usr/lib/acme-guard/helper"])",
+         R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
+             "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
+             "/usr/bin/acme-guard", "/usr/lib/x86_64-linux-gnu/libacme.so.1",
+             "/usr/share/doc/acme-guard/copyright", "/usr/share/man/man1/acme-guard.1",
+             "/usr/bin/acmectl"])"},
+        {"/.//usr/bin/acme-guard", "0000644",
          R"(["/opt/acme-guard/bin/guardd", "/usr/lib/acme-guard/helper"])",
          R"(["/etc/acme-guard/guard.conf", "/opt/acme-guard/data/my notes.txt",
              "/opt/acme-guard/data/说明.txt", "/opt/acme-guard/lib/libguard.so.1",
