@@ -20,7 +20,7 @@ leaves). A wrong package fails the run, and so does an over-strict one
 that is sound or of a shape the reader must read, so that refusing
 everything cannot pass.
 
-  diff_packages.py READER --series S --count N [--kind deb,rpm,rpmbuild]
+  diff_packages.py READER --series S --count N [--kind deb,rpm,rpmbuild[=N]]
       [--jobs J] [--unpack-every K] [--known FILE] [--json OUT]
   diff_packages.py READER --series S --kind deb --index I --keep DIR
       (one package again, kept in DIR, with both sides printed)
@@ -390,17 +390,22 @@ def main():
     ap.add_argument("--series", default="1")
     ap.add_argument("--count", type=int, default=100, help="packages of each kind")
     ap.add_argument("--kind", default="deb,rpm,rpmbuild",
-                    help="kinds, comma-separated, of " + ", ".join(GENERATORS))
+                    help="kinds, comma-separated, of " + ", ".join(GENERATORS) +
+                    "; KIND=N takes N packages of it instead of --count")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--unpack-every", type=int, default=10,
                     help="unpack every K-th sound .deb too")
     ap.add_argument("--known", help="tolerated classes, one kind:feature:verdict a line")
     ap.add_argument("--json", help="every result that is no agreement, as JSON lines")
+    ap.add_argument("--by-class", action="store_true",
+                    help="also each feature's packages in each category")
     ap.add_argument("--index", type=int)
     ap.add_argument("--keep")
     a = ap.parse_args()
     reader = os.path.abspath(a.reader)
-    kinds = a.kind.split(",")
+    counts = {k: int(n or a.count) for k, _, n in (part.partition("=")
+                                                   for part in a.kind.split(","))}
+    kinds = list(counts)
     if set(kinds) - set(GENERATORS):
         ap.error(f"unknown kind in {a.kind}")
     if a.index is not None:
@@ -411,15 +416,17 @@ def main():
     if a.known:
         with open(a.known) as f:
             known = {line.split("#")[0].strip() for line in f} - {""}
-    jobs = [(reader, a.series, k, i, a.unpack_every, None) for i in range(a.count) for k in kinds]
+    jobs = [(reader, a.series, k, i, a.unpack_every, None)
+            for i in range(max(counts.values())) for k in kinds if i < counts[k]]
     totals = collections.Counter()
     examples, failures, forms = {}, [], collections.defaultdict(set)
-    second = collections.Counter()
+    second, by_class = collections.Counter(), collections.defaultdict(collections.Counter)
     out = open(a.json, "w") if a.json else None
     start = time.monotonic()
     with multiprocessing.Pool(a.jobs) as pool:
         for r in pool.imap_unordered(check, jobs, chunksize=2):
             totals[(r["kind"], category(r, known))] += 1
+            by_class[f"{r['kind']}:{r['feature']}"][category(r, known)] += 1
             if r["feature"] == "sound":
                 totals[(r["kind"], "sound (of all above)")] += 1
             if "second_view_vs_installer" in r:
@@ -435,7 +442,7 @@ def main():
             if failing(r, known):
                 failures.append(c)
     took = time.monotonic() - start
-    print(f"series {a.series}, {a.count} packages of each of {', '.join(kinds)}, "
+    print(f"series {a.series}, " + ", ".join(f"{n} {k}" for k, n in counts.items()) + ", "
           f"{a.jobs} jobs: {took:.0f} s, {len(jobs) / took:.1f} packages/s")
     for (kind, v), n in sorted(totals.items()):
         print(f"  {kind} {v}: {n}")
@@ -449,7 +456,12 @@ def main():
         print("the second view (dpkg-deb -c; the .rpm header) against the installer:")
         for c, n in sorted(second.items()):
             print(f"  {c} x{n}")
-    for c in sorted(known - set(examples)):
+    if a.by_class:
+        print("each feature's packages: agree, over-strict, tolerated, wrong")
+        for c, n in sorted(by_class.items()):
+            print(f"  {c} " + " ".join(str(n[k]) for k in ("agree", "over-strict", "tolerated",
+                                                         "wrong")))
+    for c in sorted(k for k in known - set(examples) if k.split(":")[0] in kinds):
         print(f"  not seen in this run (drop it from the known list once mended): {c}")
     print(f"{len(failures)} failing, in {len(set(failures))} classes")
     return 1 if failures else 0

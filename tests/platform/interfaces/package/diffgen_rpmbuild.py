@@ -11,6 +11,7 @@ PLACES = ["/opt/p", "/opt/p/sub", "/usr/bin"]
 PERMS = [0o644, 0o755, 0o600, 0o700, 0o711, 0o4755, 0o744, 0o640]
 # Every payload compressor rpmbuild writes and rpm -i reads here.
 PAYLOADS = ["w9.gzdio", "w6.xzdio", "w3.zstdio", "w9.bzdio", "w6.lzdio", "w.ufdio"]
+SEGMENT_LENGTHS = [246, 247, 255]
 SPEC_HEAD = """Name: difftest
 Version: 1.0
 Release: 1
@@ -22,8 +23,10 @@ AutoReqProv: no
 generated
 """
 # rpmbuild without what a real build adds around the payload: no debug
-# packages, build-id links, brp scripts or unpackaged-file check.
-FAST = ["--define", "__os_install_post %{nil}", "--define", "debug_package %{nil}",
+# packages, build-id links, brp scripts or unpackaged-file check; and on one
+# thread, as the check runs many builds side by side (its OpenMP threads
+# would spin on the others' cores).
+FAST = ["--define", "_smp_build_nthreads 1", "--define", "__os_install_post %{nil}", "--define", "debug_package %{nil}",
         "--define", "_build_id_links none", "--define", "__check_files %{nil}",
         "--define", "__spec_install_pre %{___build_pre}", "--define", "__spec_clean_body %{nil}",
         "--define", "_buildhost difftest", "--define", "source_date_epoch_from_changelog 0"]
@@ -95,7 +98,7 @@ class Spec:
         r = self.rnd
         key = r.choice(["hardlink-modes-differ", "hardlink-modes-differ-across", "ghost-file",
                         "ghost-existing", "ghost-dir", "ghost-symlink", "ghost-fifo",
-                        "config-missingok-exec", "name-space", "exclude"])
+                        "config-missingok-exec", "name-space", "exclude", "segment"])
         if key.startswith("hardlink"):
             perms = r.sample(PERMS, r.randint(2, 3))
             self.links(perms, ["/opt/p"] if key == "hardlink-modes-differ" else None)
@@ -118,6 +121,12 @@ class Spec:
             self.files.append(f"%ghost %attr(0755,root,root) {path}")
         elif key == "config-missingok-exec":
             self.file(perm=0o755, flags="%config(missingok) ")
+        elif key == "segment":
+            # base names around NAME_MAX and what rpm's temporary ";" and 8
+            # hex digits leave of it
+            length = r.choice(SEGMENT_LENGTHS)
+            self.file(path=r.choice(PLACES) + "/" + "s" * length, perm=0o755)
+            key = f"segment-{length}"
         elif key == "name-space":
             self.file(path=self.name() + " x", perm=0o755)
         else:
@@ -154,5 +163,6 @@ def build(spec, payload, work):
     subprocess.run(["rpmbuild", "-bb", "--quiet", "--define", f"_topdir {top}",
                     "--define", f"_tmppath {work}",
                     "--define", f"_binary_payload {payload}"] + FAST + [path],
-                   check=True, capture_output=True, timeout=120)
+                   check=True, capture_output=True, timeout=120,
+                   env=dict(os.environ, OMP_NUM_THREADS="1"))
     return os.path.join(top, "RPMS", "noarch", "difftest-1.0-1.noarch.rpm")
