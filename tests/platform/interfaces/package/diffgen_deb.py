@@ -302,7 +302,9 @@ def under_symlink(pkg):
     r = pkg.rnd
     key = r.choice(["file", "dir", "symlink", "hardlink"])
     link = pkg.name()
-    pkg.link(b"2", r.choice([b"sub", b"/usr/bin", b"real"]), name=link)
+    # Targets inside the unpack root: should dpkg ever write through the
+    # link, it writes nowhere else.
+    pkg.link(b"2", r.choice([b"sub", b"../p/sub", b"real"]), name=link)
     child = link + b"/x%d" % r.randrange(100)
     if key == "file":
         pkg.file(name=child, mode=0o755)
