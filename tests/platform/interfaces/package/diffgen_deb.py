@@ -1,11 +1,11 @@
 """The .deb side of the differential check: a package drawn from a grammar
-of tar header variants. Each package holds sound entries and at most one
-odd item, whose name (the feature) says what is odd about it, so that a
-disagreement is laid to one shape. A package without an odd item is
-sound: dpkg installs it, and the reader must read it."""
+of tar header variants, compressed member forms and ar member variants.
+Each package holds sound entries and at most one odd item, whose name (the
+feature) says what is odd about it, so that a disagreement is laid to one
+shape. A package without an odd item is sound: dpkg installs it, and the
+reader must read it (as it must the shapes in MUST_READ)."""
 import bz2
 import gzip
-import io
 import subprocess
 
 DIRS = ["usr/bin", "opt/p", "opt/p/sub"]
@@ -327,7 +327,8 @@ def link_target_form(pkg):
     listed = r.choice([b"./", b""]) + stem
     pkg.file(name=listed, mode=r.choice([0o644, 0o755]))
     mode = int(pkg.raw_mode(listed), 8)
-    key, target = r.choice([("dotslash", b"./" + stem), ("relative", stem), ("absolute", b"/" + stem),
+    key, target = r.choice([("dotslash", b"./" + stem), ("relative", stem),
+                            ("absolute", b"/" + stem),
                             ("dot-inside", stem.replace(b"/", b"/./", 1)),
                             ("double-slash", stem.replace(b"/", b"//", 1)),
                             ("trailing-slash", listed + b"/")])
@@ -513,7 +514,8 @@ def members(pkg, data_name, data):
         return plain, "ar-name-slash"
     if key == "debian-binary":
         version = r.choice(sorted(DEBIAN_BINARY))
-        return [("debian-binary", DEBIAN_BINARY[version])] + plain[1:], f"ar-debian-binary-{version}"
+        return [("debian-binary", DEBIAN_BINARY[version])] + plain[1:], \
+            f"ar-debian-binary-{version}"
     if key == "control":
         codec = r.choice(["none", "xz", "zst"])
         return [plain[0], control(codec), plain[2]], f"ar-control-{codec}"

@@ -26,7 +26,8 @@ generated
 # packages, build-id links, brp scripts or unpackaged-file check; and on one
 # thread, as the check runs many builds side by side (its OpenMP threads
 # would spin on the others' cores).
-FAST = ["--define", "_smp_build_nthreads 1", "--define", "__os_install_post %{nil}", "--define", "debug_package %{nil}",
+FAST = ["--define", "_smp_build_nthreads 1",
+        "--define", "__os_install_post %{nil}", "--define", "debug_package %{nil}",
         "--define", "_build_id_links none", "--define", "__check_files %{nil}",
         "--define", "__spec_install_pre %{___build_pre}", "--define", "__spec_clean_body %{nil}",
         "--define", "_buildhost difftest", "--define", "source_date_epoch_from_changelog 0"]
@@ -85,7 +86,8 @@ class Spec:
             self.files.append(f"%attr({perm:04o},root,root) {path}")
         elif choice == 6:
             kind, major, minor = r.choice([("c", 1, 3), ("c", 1, 5), ("b", 7, 0)])
-            self.files.append(f"%dev({kind}, {major}, {minor}) %attr({r.choice(PERMS):04o},root,root) "
+            perm = r.choice(PERMS)
+            self.files.append(f"%dev({kind}, {major}, {minor}) %attr({perm:04o},root,root) "
                               f"{self.name()}")
         elif choice == 7:
             perm = r.choice(PERMS)
