@@ -1,23 +1,31 @@
-"""Differential check of the package reader against the reference tools.
+"""Differential check of the package reader against the installers.
 
-Generated packages (diffgen_deb, diffgen_rpm: drawn from a numbered
-series, one odd shape at most each) go through the reader
-(print_package_map) and through the reference: dpkg-deb -c for a .deb,
-and dpkg --unpack into a private root
-for every .deb where the two disagree or -c cannot tell, and for a sample;
-rpm -qlp --dump for an .rpm. Each side gives (path, class), the class
-"x" a regular file with an execute bit, "f" another regular file, "o" all
-else. The reader must give the reference's listing or refuse. A refusal
-where the reference reads counts as over-strict; for a sound package (no
-odd shape) it is a failure, so that refusing everything cannot pass.
+Generated packages (diffgen_deb, diffgen_rpm, diffgen_rpmbuild: drawn from
+a numbered series, one odd shape at most each) go through the reader
+(print_package_map) and through the reference. A .deb: dpkg --unpack into
+a private root (every package with an odd shape, a sample of the sound
+ones, and any where dpkg-deb -c disagrees or cannot tell), else dpkg-deb
+-c. An .rpm that rpmbuild made: rpm -i into a private root, its file
+flags (rpm -qp) telling the folders rpm makes on its own and the %ghost
+entries. An .rpm of synthetic headers (no payload): rpm -qlp --dump. Each
+side gives (path, class), the class "x" a regular file with an execute
+bit, "f" another regular file, "o" all else; a %ghost entry, which rpm
+never makes, may be missing from the reader's map or be there, never "x".
 
-  diff_packages.py READER --series S --count N [--kind deb|rpm|both]
+Each package is one of: agree; over-strict (the reader refuses what the
+installer takes, or a shape the reader must read); tolerated (a
+disagreement class listed in --known); wrong (the reader offers what the
+installer does not leave, or misses, mis-kinds or mis-modes what it
+leaves). A wrong package fails the run, and so does an over-strict one
+that is sound or of a shape the reader must read, so that refusing
+everything cannot pass.
+
+  diff_packages.py READER --series S --count N [--kind deb,rpm,rpmbuild[=N]]
       [--jobs J] [--unpack-every K] [--known FILE] [--json OUT]
   diff_packages.py READER --series S --kind deb --index I --keep DIR
       (one package again, kept in DIR, with both sides printed)
 
-Exit status 1 when a disagreement class is not listed in --known or a
-sound package is refused."""
+Exit status 1 when a package fails."""
 import argparse
 import collections
 import json
@@ -29,10 +37,13 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import diffgen_deb  # noqa: E402
 import diffgen_rpm  # noqa: E402
+import diffgen_rpmbuild  # noqa: E402
 
 TMP = "/dev/shm" if os.path.isdir("/dev/shm") else None
 
@@ -112,10 +123,31 @@ def dpkg_contents(path):
     return ("unclear" if unclear else "read"), listing
 
 
+def walk(root, skip=None):
+    """Each path below `root` with its class, as lstat gives it; `skip` and
+    the folders above it left out."""
+    listing = {}
+    for top, dirs, files in os.walk(root):
+        for name in dirs + files:
+            full = os.path.join(top, name)
+            p = "/" + os.path.relpath(full, root)
+            if skip and (p == skip or skip.startswith(p + "/") or p.startswith(skip + "/")):
+                continue
+            st = os.lstat(full)
+            cls = "o"
+            if stat.S_ISREG(st.st_mode):
+                cls = "x" if st.st_mode & 0o111 else "f"
+            listing[p] = cls
+    return listing
+
+
 def dpkg_unpack(path, work):
     """What dpkg --unpack writes into a private root, with a private and
-    empty database, so that the system's is never touched."""
-    root, admin = os.path.join(work, "root"), os.path.join(work, "admin")
+    empty database, so that the system's is never touched. The root's own
+    path is short enough for the long paths of the grammar to meet the
+    limits they would meet at "/"."""
+    root, admin = os.path.join(work, "r"), os.path.join(work, "a")
+    assert len(root) <= diffgen_deb.UNPACK_ROOT_SLACK, root
     for d in (root, admin + "/info", admin + "/updates", admin + "/triggers"):
         os.makedirs(d)
     open(admin + "/status", "w").close()
@@ -126,16 +158,83 @@ def dpkg_unpack(path, work):
         lines = err.splitlines()
         at = next((i for i, line in enumerate(lines) if "error processing" in line), -2)
         return "refused", [line.strip() for line in lines[at + 1:at + 2]] or [err[-200:]]
-    listing = {}
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            full = os.path.join(top, name)
-            st = os.lstat(full)
-            cls = "o"
-            if stat.S_ISREG(st.st_mode):
-                cls = "x" if st.st_mode & 0o111 else "f"
-            listing["/" + os.path.relpath(full, root)] = cls
+    return "read", walk(root)
+
+
+def rpm_flags(path):
+    """The file list of an .rpm as its header gives it: path, flags (rpm's
+    letters: "g" a %ghost) and mode."""
+    rc, out, err = run(["rpm", "-qp", "--nosignature", "--nodigest", "--qf",
+                        "[%{FILENAMES}\t%{FILEFLAGS:fflags}\t%{FILEMODES:octal}\n]", path])
+    if rc != 0:
+        raise RuntimeError(f"rpm -qp failed: {err}")
+    return [(name, flags, int(mode, 8))
+            for name, flags, mode in (line.split("\t") for line in out.splitlines())]
+
+
+def hold_fifos(root, proc):
+    """rpm 4.18 opens each FIFO it makes for reading, which waits for a
+    writer: open every FIFO that appears in the root for reading and
+    writing (which never waits) until rpm is done."""
+    held = {}
+    while proc.poll() is None:
+        for top, _, files in os.walk(root):
+            for name in files:
+                full = os.path.join(top, name)
+                try:
+                    st = os.lstat(full)
+                    if stat.S_ISFIFO(st.st_mode) and st.st_ino not in held:
+                        held[st.st_ino] = os.open(full, os.O_RDWR | os.O_NONBLOCK)
+                except OSError:
+                    pass
+        time.sleep(0.005)
+    for fd in held.values():
+        os.close(fd)
+
+
+def rpm_install(path, work, listed):
+    """What rpm -i leaves in a private root, its database inside that
+    root, without scripts, triggers or dependencies; the folders rpm made
+    only to hold listed entries are left out. A %ghost entry rpm did not
+    make is "g" and the class the reader may give it."""
+    root = os.path.join(work, "r")
+    os.makedirs(root)
+    proc = subprocess.Popen(["rpm", "-i", f"--root={root}", f"--dbpath={root}/var/lib/rpm",
+                             "--nodeps", "--noscripts", "--notriggers", "--nosignature",
+                             "--nodigest", "--ignorearch", "--nocontexts", path],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    fifos = any(stat.S_ISFIFO(mode) for _, _, mode in listed)
+    holder = threading.Thread(target=hold_fifos, args=(root, proc)) if fifos else None
+    if holder:
+        holder.start()
+    try:
+        out, err = proc.communicate(timeout=60)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        if holder:
+            holder.join()
+    err = err.decode("utf-8", "backslashreplace")
+    if proc.returncode != 0:
+        return "refused", [line for line in err.splitlines() if "Alien" not in line and
+                           "assuming you know" not in line][-1:] or [f"exit {proc.returncode}"]
+    # rpm keeps the database at the root's own path below the root
+    left = walk(root, skip=root + "/var/lib/rpm")
+    names = {name for name, _, _ in listed}
+    listing = {p: cls for p, cls in left.items() if cls != "o" or p in names or
+               not stat.S_ISDIR(os.lstat(root + p).st_mode)}
+    for name, flags, mode in listed:
+        if "g" in flags and name not in listing:
+            listing[name] = "g" + ("f" if stat.S_ISREG(mode) else "o")
     return "read", listing
+
+
+def header_view(listed):
+    """The .rpm's file list as its header gives it, each path with the
+    class of its own mode: rpm -i's second view."""
+    return {name: ("x" if mode & 0o111 else "f") if stat.S_ISREG(mode) else "o"
+            for name, _, mode in listed}
 
 
 def rpm_path(name, kind):
@@ -181,47 +280,80 @@ def rpm_dump(path):
     return "read", listing
 
 
+GENERATORS = {"deb": diffgen_deb, "rpm": diffgen_rpm, "rpmbuild": diffgen_rpmbuild}
+
+
 def package(series, kind, index):
     rnd = random.Random(f"{series}/{kind}/{index}")
-    return (diffgen_deb if kind == "deb" else diffgen_rpm).generate(rnd)
+    return GENERATORS[kind].generate(rnd)
+
+
+def same(mine, ref):
+    """Whether the reader's class of a path (None: not listed) is what the
+    reference gives; a ghost ("g" and a class) may be missing or have its
+    class."""
+    if ref is not None and ref.startswith("g"):
+        return mine in (None, ref[1])
+    return mine == ref
 
 
 def differences(a, b):
     keys = sorted(set(a) | set(b))
-    return [(k, a.get(k, "-"), b.get(k, "-")) for k in keys if a.get(k) != b.get(k)][:4]
+    return [(k, a.get(k, "-"), b.get(k, "-")) for k in keys if not same(a.get(k), b.get(k))][:4]
 
 
-def verdict(mine, ref):
+def verdict(mine, ref, must_read=False):
     if mine[0] == "refused":
-        return "agree" if ref[0] == "refused" else "over-strict"
+        return "agree" if ref[0] == "refused" and not must_read else "over-strict"
     if ref[0] == "refused":
         return "read-installer-refuses"
-    return "agree" if mine[1] == ref[1] else "differs"
+    return "differs" if differences(mine[1], ref[1]) else "agree"
+
+
+def must_read(kind, feature):
+    """A package the reader must read: one rpmbuild made, a sound one, or a
+    shape of sound packages that the grammar names."""
+    return kind == "rpmbuild" or feature is None or \
+        feature in getattr(GENERATORS[kind], "MUST_READ", ())
 
 
 def check(job):
     reader, series, kind, index, unpack_every, keep = job
     data, feature, form = package(series, kind, index)
-    work = keep or tempfile.mkdtemp(prefix="diffpkg-", dir=TMP)
+    work = keep or tempfile.mkdtemp(prefix="dp", dir=TMP)
     os.makedirs(work, exist_ok=True)
     try:
-        path = os.path.join(work, f"p.{kind}")
-        with open(path, "wb") as f:
-            f.write(data)
-        mine = ours(reader, kind, path)
         result = {"kind": kind, "index": index, "feature": feature or "sound", "form": form}
-        if kind == "rpm":
+        if kind == "rpmbuild":
+            try:
+                path = diffgen_rpmbuild.build(data, form, work)
+            except subprocess.CalledProcessError as e:
+                raise RuntimeError(f"rpmbuild failed on {kind} {index}: {e.stderr[-400:]!r}")
+        else:
+            path = os.path.join(work, f"p.{kind}")
+            with open(path, "wb") as f:
+                f.write(data)
+        mine = ours(reader, "deb" if kind == "deb" else "rpm", path)
+        needed = must_read(kind, feature)
+        if kind == "rpmbuild":
+            listed = rpm_flags(path)
+            ref = rpm_install(path, os.path.join(work, "i"), listed)
+            second = ("read", header_view(listed))
+            if verdict(second, ref) != "agree":
+                result["second_view_vs_installer"] = verdict(second, ref)
+        elif kind == "rpm":
             ref = rpm_dump(path)
         else:
             listed = dpkg_contents(path)
             ref = listed
-            if listed[0] == "unclear" or verdict(mine, listed) != "agree" or \
+            if listed[0] == "unclear" or feature or verdict(mine, listed) != "agree" or \
                     (unpack_every and index % unpack_every == 0) or keep:
-                ref = dpkg_unpack(path, os.path.join(work, "unpack"))
+                ref = dpkg_unpack(path, os.path.join(work, "u"))
                 result["unpacked"] = True
                 if listed[0] != "unclear" and verdict(listed, ref) != "agree":
-                    result["contents_vs_installer"] = verdict(listed, ref)
-        result["verdict"] = verdict(mine, ref)
+                    result["second_view_vs_installer"] = verdict(listed, ref)
+        result["verdict"] = verdict(mine, ref, needed)
+        result["must_read"] = needed
         if result["verdict"] != "agree":
             result["ours"] = mine[1] if mine[0] == "refused" else None
             result["reference"] = ref[1] if ref[0] == "refused" else None
@@ -239,73 +371,97 @@ def cause(r):
     return f"{r['kind']}:{r['feature']}:{r['verdict']}"
 
 
+def category(r, known):
+    """agree, over-strict, tolerated or wrong."""
+    if r["verdict"] in ("agree", "over-strict"):
+        return r["verdict"]
+    return "tolerated" if cause(r) in known else "wrong"
+
+
 def failing(r, known):
-    """A disagreement the run must not tolerate."""
-    if r["verdict"] == "agree":
-        return False
-    if r["verdict"] == "over-strict":
-        return r["feature"] == "sound"
-    return cause(r) not in known
+    """A package the run must not pass."""
+    c = category(r, known)
+    return c == "wrong" or (c == "over-strict" and r["must_read"])
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("reader")
     ap.add_argument("--series", default="1")
-    ap.add_argument("--count", type=int, default=100)
-    ap.add_argument("--kind", choices=["deb", "rpm", "both"], default="both")
+    ap.add_argument("--count", type=int, default=100, help="packages of each kind")
+    ap.add_argument("--kind", default="deb,rpm,rpmbuild",
+                    help="kinds, comma-separated, of " + ", ".join(GENERATORS) +
+                    "; KIND=N takes N packages of it instead of --count")
     ap.add_argument("--jobs", type=int, default=3)
-    ap.add_argument("--unpack-every", type=int, default=10)
+    ap.add_argument("--unpack-every", type=int, default=10,
+                    help="unpack every K-th sound .deb too")
     ap.add_argument("--known", help="tolerated classes, one kind:feature:verdict a line")
     ap.add_argument("--json", help="every result that is no agreement, as JSON lines")
+    ap.add_argument("--by-class", action="store_true",
+                    help="also each feature's packages in each category")
     ap.add_argument("--index", type=int)
     ap.add_argument("--keep")
     a = ap.parse_args()
     reader = os.path.abspath(a.reader)
+    counts = {k: int(n or a.count) for k, _, n in (part.partition("=")
+                                                   for part in a.kind.split(","))}
+    kinds = list(counts)
+    if set(kinds) - set(GENERATORS):
+        ap.error(f"unknown kind in {a.kind}")
     if a.index is not None:
-        print(json.dumps(check((reader, a.series, a.kind, a.index, 1, os.path.abspath(a.keep or
-                                tempfile.mkdtemp(prefix="diffpkg-")))), indent=1))
+        print(json.dumps(check((reader, a.series, kinds[0], a.index, 1, os.path.abspath(
+            a.keep or tempfile.mkdtemp(prefix="dp")))), indent=1))
         return 0
     known = set()
     if a.known:
         with open(a.known) as f:
             known = {line.split("#")[0].strip() for line in f} - {""}
-    kinds = ["deb", "rpm"] if a.kind == "both" else [a.kind]
-    jobs = [(reader, a.series, k, i, a.unpack_every, None) for i in range(a.count) for k in kinds]
-    results = collections.Counter()
-    examples, failures, comps, c_vs_i = {}, [], collections.defaultdict(set), collections.Counter()
+    jobs = [(reader, a.series, k, i, a.unpack_every, None)
+            for i in range(max(counts.values())) for k in kinds if i < counts[k]]
+    totals = collections.Counter()
+    examples, failures, forms = {}, [], collections.defaultdict(set)
+    second, by_class = collections.Counter(), collections.defaultdict(collections.Counter)
     out = open(a.json, "w") if a.json else None
+    start = time.monotonic()
     with multiprocessing.Pool(a.jobs) as pool:
-        for r in pool.imap_unordered(check, jobs, chunksize=4):
-            results[(r["kind"], r["verdict"])] += 1
+        for r in pool.imap_unordered(check, jobs, chunksize=2):
+            totals[(r["kind"], category(r, known))] += 1
+            by_class[f"{r['kind']}:{r['feature']}"][category(r, known)] += 1
             if r["feature"] == "sound":
-                results[(r["kind"], "sound (of all above)")] += 1
-            if "contents_vs_installer" in r:
-                c_vs_i[f"{r['kind']}:{r['feature']}:{r['contents_vs_installer']}"] += 1
+                totals[(r["kind"], "sound (of all above)")] += 1
+            if "second_view_vs_installer" in r:
+                second[f"{r['kind']}:{r['feature']}:{r['second_view_vs_installer']}"] += 1
             if r["verdict"] == "agree":
                 continue
             c = cause(r)
-            comps[c].add(r["form"])
-            if c not in examples or r["index"] < examples[c][0]["index"]:
-                examples[c] = (r, examples.get(c, (None, 0))[1])
-            examples[c] = (examples[c][0], examples[c][1] + 1)
+            forms[c].add(r["form"])
+            first, n = examples.get(c, (r, 0))
+            examples[c] = (first if first["index"] <= r["index"] else r, n + 1)
             if out:
                 out.write(json.dumps(r) + "\n")
             if failing(r, known):
                 failures.append(c)
-    print(f"series {a.series}, {a.count} packages of each of {', '.join(kinds)}")
-    for (kind, v), n in sorted(results.items()):
+    took = time.monotonic() - start
+    print(f"series {a.series}, " + ", ".join(f"{n} {k}" for k, n in counts.items()) + ", "
+          f"{a.jobs} jobs: {took:.0f} s, {len(jobs) / took:.1f} packages/s")
+    for (kind, v), n in sorted(totals.items()):
         print(f"  {kind} {v}: {n}")
-    print("classes that are no agreement (count, forms, first index):")
+    print("classes that are no agreement (category, count, forms, first index):")
     for c, (r, n) in sorted(examples.items()):
-        mark = "FAIL" if failing(r, known) else "known" if c in known else "note"
+        mark = "FAIL" if failing(r, known) else "note"
         detail = r.get("differences") or {"ours": r.get("ours"), "reference": r.get("reference")}
-        print(f"  [{mark}] {c} x{n} {sorted(comps[c])} index {r['index']}: {json.dumps(detail)}")
-    if c_vs_i:
-        print("dpkg-deb -c against dpkg --unpack (the installer is the reference):")
-        for c, n in sorted(c_vs_i.items()):
+        print(f"  [{mark}] {category(r, known)} {c} x{n} {sorted(forms[c])} index {r['index']}: "
+              f"{json.dumps(detail)}")
+    if second:
+        print("the second view (dpkg-deb -c; the .rpm header) against the installer:")
+        for c, n in sorted(second.items()):
             print(f"  {c} x{n}")
-    for c in sorted(known - set(examples)):
+    if a.by_class:
+        print("each feature's packages: agree, over-strict, tolerated, wrong")
+        for c, n in sorted(by_class.items()):
+            print(f"  {c} " + " ".join(str(n[k]) for k in ("agree", "over-strict", "tolerated",
+                                                         "wrong")))
+    for c in sorted(k for k in known - set(examples) if k.split(":")[0] in kinds):
         print(f"  not seen in this run (drop it from the known list once mended): {c}")
     print(f"{len(failures)} failing, in {len(set(failures))} classes")
     return 1 if failures else 0

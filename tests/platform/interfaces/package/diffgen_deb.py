@@ -1,10 +1,11 @@
 """The .deb side of the differential check: a package drawn from a grammar
-of tar header variants. Each package holds sound entries and at most one
-odd item, whose name (the feature) says what is odd about it, so that a
-disagreement is laid to one shape. A package without an odd item is
-sound: dpkg installs it, and the reader must read it."""
+of tar header variants, compressed member forms and ar member variants.
+Each package holds sound entries and at most one odd item, whose name (the
+feature) says what is odd about it, so that a disagreement is laid to one
+shape. A package without an odd item is sound: dpkg installs it, and the
+reader must read it (as it must the shapes in MUST_READ)."""
+import bz2
 import gzip
-import io
 import subprocess
 
 DIRS = ["usr/bin", "opt/p", "opt/p/sub"]
@@ -154,7 +155,7 @@ def odd(pkg):
 
 def odd_item(pkg):
     r = pkg.rnd
-    choice = r.randrange(14)
+    choice = r.randrange(14 + len(LATER_ITEMS))
     if choice == 0:
         key, name = odd_name(r, pkg.name())
         kind = r.choice([b"0", b"5"])
@@ -284,37 +285,210 @@ def odd_item(pkg):
         if key == "to-later":
             pkg.file(name=b"./usr/bin/later", mode=0o644)
         return f"hardlink-{key}"
-    key = r.choice(["base256-size", "size-nul-blanks", "size-spaces"])
-    data = pkg.data(r.choice([1, 512, 1000]))
-    field = {"base256-size": b"\x80" + bytes(7) + len(data).to_bytes(4, "big"),
-             "size-nul-blanks": b"\0" + b" " * 11 if not data else b"%011o " % len(data),
-             "size-spaces": b"%11o " % len(data)}[key]
-    pkg.raw.append(header(pkg.name(), b"0", 0, 0o755, size_field=field) + pad(data))
-    return f"sizefield-{key}"
+    if choice == 13:
+        key = r.choice(["base256-size", "size-nul-blanks", "size-spaces"])
+        data = pkg.data(r.choice([1, 512, 1000]))
+        field = {"base256-size": b"\x80" + bytes(7) + len(data).to_bytes(4, "big"),
+                 "size-nul-blanks": b"\0" + b" " * 11 if not data else b"%011o " % len(data),
+                 "size-spaces": b"%11o " % len(data)}[key]
+        pkg.raw.append(header(pkg.name(), b"0", 0, 0o755, size_field=field) + pad(data))
+        return f"sizefield-{key}"
+    return LATER_ITEMS[choice - 14](pkg)
 
 
-def xz(raw, block=None):
-    args = ["xz", "-1", "-T2", "-c"] + ([f"--block-size={block}"] if block else [])
+def under_symlink(pkg):
+    """An entry below a symbolic link the package itself lists: dpkg puts
+    links in place only at the end of the unpack."""
+    r = pkg.rnd
+    key = r.choice(["file", "dir", "symlink", "hardlink"])
+    link = pkg.name()
+    # Targets inside the unpack root: should dpkg ever write through the
+    # link, it writes nowhere else.
+    pkg.link(b"2", r.choice([b"sub", b"../p/sub", b"real"]), name=link)
+    child = link + b"/x%d" % r.randrange(100)
+    if key == "file":
+        pkg.file(name=child, mode=0o755)
+    elif key == "dir":
+        pkg.raw.append(header(child + b"/", b"5", mode=0o755))
+    elif key == "symlink":
+        pkg.link(b"2", b"/bin/sh", name=child)
+    else:
+        target = pkg.file(mode=0o755)
+        pkg.link(b"1", target, name=child, mode=0o755)
+    return f"under-listed-symlink-{key}"
+
+
+def link_target_form(pkg):
+    """A hard link whose target names a listed file in another spelling:
+    "./", none or "/" in front installs; "." or empty segments, or a final
+    "/", make dpkg fail."""
+    r = pkg.rnd
+    stem = pkg.name("")
+    listed = r.choice([b"./", b""]) + stem
+    pkg.file(name=listed, mode=r.choice([0o644, 0o755]))
+    mode = int(pkg.raw_mode(listed), 8)
+    key, target = r.choice([("dotslash", b"./" + stem), ("relative", stem),
+                            ("absolute", b"/" + stem),
+                            ("dot-inside", stem.replace(b"/", b"/./", 1)),
+                            ("double-slash", stem.replace(b"/", b"//", 1)),
+                            ("trailing-slash", listed + b"/")])
+    pkg.link(b"1", target, mode=mode)
+    return f"hardlink-target-{key}"
+
+
+def child_before_folder(pkg):
+    """A folder listed after an entry inside it: dpkg fails only where the
+    folder is not on the system yet."""
+    r = pkg.rnd
+    folder = pkg.name()
+    key = r.choice(["file", "dir", "nested"])
+    if key == "file":
+        pkg.file(name=folder + b"/x", mode=0o755)
+    elif key == "dir":
+        pkg.raw.append(header(folder + b"/x/", b"5", mode=0o755))
+    else:
+        pkg.raw.append(header(folder + b"/x/", b"5", mode=0o755))
+        pkg.file(name=folder + b"/x/y", mode=0o755)
+    pkg.raw.append(header(folder + b"/", b"5", mode=0o755))
+    return f"child-before-folder-{key}"
+
+
+# Bytes a path may hold on disk but the reader refuses: control characters
+# and names that are not UTF-8.
+ODD_BYTES = {"tab": b"\t", "newline": b"\n", "cr": b"\r", "esc": b"\x1b", "del": b"\x7f",
+             "c1": b"\xc2\x85", "latin1": b"\xe9", "lone-lead": b"\xc3", "overlong": b"\xc0\xaf",
+             "surrogate": b"\xed\xa0\x80", "ff": b"\xff"}
+
+
+def odd_bytes_name(pkg):
+    r = pkg.rnd
+    key = r.choice(sorted(ODD_BYTES))
+    where = r.choice(["file", "dir"])
+    name = pkg.name() + ODD_BYTES[key] + b"z"
+    if where == "file":
+        pkg.file(name=name, mode=0o755)
+    else:
+        pkg.raw.append(header(name + b"/", b"5", mode=0o755))
+    return f"name-bytes-{key}-{where}"
+
+
+# Absolute path lengths around the 4 KiB a path may have (PATH_MAX, its NUL
+# included) and around what dpkg needs beside it (the ".dpkg-new" it
+# writes first). The shortest is read by dpkg even below the check's private
+# root (UNPACK_ROOT_SLACK), the others by no dpkg at all: none falls where
+# the private root alone would fail.
+PATH_LENGTHS = [3990, 4040, 4087, 4094, 4095, 4096, 4097]
+UNPACK_ROOT_SLACK = 4086 - 4040
+# Segment lengths around NAME_MAX (255) and what ".dpkg-new" leaves of it.
+SEGMENT_LENGTHS = [246, 247, 255, 256]
+
+
+def long_path(pkg):
+    """A file at a path of a drawn length, in segments of 200 bytes, named
+    in a GNU long-name record."""
+    r = pkg.rnd
+    if r.random() < 0.5:
+        length = r.choice(PATH_LENGTHS)
+        stem = b"/opt/p/sub"
+        while length - len(stem) > 201:
+            stem += b"/" + b"d" * 200
+        name = stem + b"/" + b"f" * (length - len(stem) - 1)
+        folders = [stem[:i] for i in range(len(b"/opt/p/sub") + 1, len(stem) + 1)
+                   if i == len(stem) or stem[i:i + 1] == b"/"]
+        key = f"path-{length}"
+    else:
+        length = r.choice(SEGMENT_LENGTHS)
+        name, folders = b"/opt/p/sub/" + b"s" * length, []
+        key = f"segment-{length}"
+    for folder in folders:
+        pkg.raw.append(extension(b"L", b"." + folder + b"/\0"))
+        pkg.raw.append(header(b"." + folder[:98] + b"/", b"5", mode=0o755))
+    pkg.file(name=b"." + name, mode=0o755, long=True)
+    return key
+
+
+LATER_ITEMS = [under_symlink, link_target_form, child_before_folder, odd_bytes_name, long_path]
+
+def tool(args, raw):
     return subprocess.run(args, input=raw, check=True, capture_output=True).stdout
 
 
-def compress(kind, rnd, raw):
-    if kind == "gz":
-        return kind, "data.tar.gz", gzip.compress(raw, compresslevel=1)
-    if kind == "xz":
-        return kind, "data.tar.xz", xz(raw)
-    if kind == "xz-multi":
-        return kind, "data.tar.xz", xz(raw, block=rnd.choice(["40KiB", "64KiB"]))
-    if kind == "zst":
-        return kind, "data.tar.zst", subprocess.run(["zstd", "-q", "-1", "-c"], input=raw,
-                                                    check=True, capture_output=True).stdout
-    return kind, "data.tar", raw
+def xz(raw, block=None):
+    return tool(["xz", "-1", "-T2", "-c"] + ([f"--block-size={block}"] if block else []), raw)
 
 
-def ar(members):
+# Member suffix and compressor of each compression a data.tar may take.
+CODECS = {"gz": (".gz", lambda raw: gzip.compress(raw, compresslevel=1)),
+          "xz": (".xz", xz),
+          "zst": (".zst", lambda raw: tool(["zstd", "-q", "-1", "-c"], raw)),
+          "bz2": (".bz2", lambda raw: bz2.compress(raw, 1)),
+          "lzma": (".lzma", lambda raw: tool(["xz", "--format=lzma", "-1", "-c"], raw)),
+          "none": ("", lambda raw: raw)}
+# Compressed members of several streams or frames, as parallel compressors
+# write them: cut at an entry's edge, inside a header, or just before the
+# end-of-archive blocks; for each compression whose decoders may stop after
+# the first stream.
+STREAM_CUTS = {"gz": ["members-entry-edge", "members-header-cut"],
+               "xz": ["streams-entry-edge", "streams-header-cut", "streams-end-apart",
+                      "streams-padding-between", "stream-padding"],
+               "zst": ["frames-entry-edge", "frames-header-cut", "frames-end-apart",
+                       "skippable-first", "skippable-last"],
+               "bz2": ["streams-entry-edge", "streams-header-cut", "single"],
+               "lzma": ["single"]}
+SKIPPABLE = b"\x50\x2a\x4d\x18" + (8).to_bytes(4, "little") + b"skipped!"
+# Contents of debian-binary that dpkg may take: its own "2.0\n", a later
+# minor version, further lines; and what it refuses.
+DEBIAN_BINARY = {"2.1": b"2.1\n", "2.99": b"2.99\n", "extra-line": b"2.0\nmore\n",
+                 "3.0": b"3.0\n", "1.0": b"1.0\n", "2": b"2\n", "no-newline": b"2.0",
+                 "leading-space": b" 2.0\n", "empty": b""}
+
+
+# Shapes of sound packages among the features: dpkg installs them whole,
+# and the reader must read them (a folder listed after its entries is read
+# as the folder is usually on the system already).
+MUST_READ = {"gz-members-entry-edge", "gz-members-header-cut", "xz-stream-padding", "bz2-single",
+             "lzma-single", "hardlink-target-dotslash", "hardlink-target-relative",
+             "hardlink-target-absolute", "child-before-folder-file", "child-before-folder-dir",
+             "child-before-folder-nested"}
+
+
+def cut_points(pkg, ends):
+    """Offsets in the data.tar where an entry begins (no extension record
+    just before) and the end of the entries."""
+    edges, at = [], 0
+    for rec in pkg.raw:
+        if not (len(rec) >= 512 and rec[156:157] in b"LKxg" and rec[156]):
+            edges.append(at)
+        at += len(rec)
+    return [e for e in edges if e > 0] + ([at] if ends else [])
+
+
+def streams(pkg, codec, cut, raw):
+    """The member's bytes, in several streams or frames where `cut` says."""
+    compress = CODECS[codec][1]
+    r = pkg.rnd
+    end = len(raw) - 1024
+    if cut == "single":
+        return compress(raw)
+    if cut == "stream-padding":
+        return compress(raw) + bytes(4 * r.randint(1, 4))
+    if cut.startswith("skippable"):
+        return SKIPPABLE + compress(raw) if cut == "skippable-first" else compress(raw) + SKIPPABLE
+    if cut.endswith("end-apart"):
+        at = end
+    elif cut.endswith("header-cut"):
+        at = r.choice(cut_points(pkg, False)) + r.randrange(1, 512)
+    else:
+        at = r.choice(cut_points(pkg, False))
+    between = bytes(4 * r.randint(1, 4)) if cut == "streams-padding-between" else b""
+    return compress(raw[:at]) + between + compress(raw[at:])
+
+
+def ar(members, slash=False):
     out = [b"!<arch>\n"]
     for name, data in members:
-        out += [b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name.encode(), 0, 0, 0, b"100644", len(data)),
+        name = name.encode() + (b"/" if slash else b"")
+        out += [b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)),
                 data, b"\n" if len(data) % 2 else b""]
     return b"".join(out)
 
@@ -323,27 +497,70 @@ CONTROL = (b"Package: difftest\nVersion: 1.0-1\nArchitecture: all\n"
            b"Maintainer: Diff <diff@example.org>\nDescription: generated\n")
 
 
-def control():
-    return gzip.compress(header(b"./", b"5", mode=0o755) + header(b"./control", size=len(CONTROL)) +
-                         pad(CONTROL) + bytes(1024))
+def control(codec="gz"):
+    raw = (header(b"./", b"5", mode=0o755) + header(b"./control", size=len(CONTROL)) +
+           pad(CONTROL) + bytes(1024))
+    return "control.tar" + CODECS[codec][0], CODECS[codec][1](raw)
+
+
+def members(pkg, data_name, data):
+    """The ar members, and the feature of their odd form if one is drawn."""
+    r = pkg.rnd
+    plain = [("debian-binary", b"2.0\n"), control(), (data_name, data)]
+    key = r.choice(["name-slash", "debian-binary", "control", "extra-end", "extra-underscore",
+                    "extra-middle", "extra-first", "data-first", "control-twice",
+                    "odd-end-no-pad", "symbol-table"])
+    if key == "name-slash":
+        return plain, "ar-name-slash"
+    if key == "debian-binary":
+        version = r.choice(sorted(DEBIAN_BINARY))
+        return [("debian-binary", DEBIAN_BINARY[version])] + plain[1:], \
+            f"ar-debian-binary-{version}"
+    if key == "control":
+        codec = r.choice(["none", "xz", "zst"])
+        return [plain[0], control(codec), plain[2]], f"ar-control-{codec}"
+    odd = ("_extra" if key == "extra-underscore" else "extra", r.randbytes(r.choice([1, 2, 77])))
+    forms = {"extra-end": plain + [odd], "extra-underscore": plain[:2] + [odd] + plain[2:],
+             "extra-middle": plain[:2] + [odd] + plain[2:], "extra-first": [odd] + plain,
+             "data-first": [plain[0], plain[2], plain[1]],
+             "control-twice": plain[:2] + [control("xz")] + plain[2:],
+             "odd-end-no-pad": plain + [("extra", b"odd")],
+             "symbol-table": [("/", b"\0\0\0\0")] + plain}
+    return forms[key], f"ar-{key}"
 
 
 def generate(rnd):
     """(bytes of a .deb, feature or None, compression)."""
     pkg = Package(rnd)
     items = rnd.randint(1, 5)
-    odd_at = rnd.randrange(items + 1) if rnd.random() < 0.8 else -1
+    # The odd item: an entry (most), the compressed member, or the ar form.
+    where = rnd.choices(["entry", "member", "ar", None], [0.6, 0.15, 0.08, 0.17])[0]
+    odd_at = rnd.randrange(items + 1) if where == "entry" else -1
     for i in range(items + 1):
         if i == odd_at:
             pkg.feature = odd(pkg)
         else:
             pkg.sound()
-    raw = b"".join(pkg.raw)
     comp = rnd.choice(["gz", "gz", "gz", "xz", "xz-multi", "zst", "none"])
+    cut = None
+    if where == "member":
+        comp = rnd.choice(sorted(STREAM_CUTS))
+        cut = rnd.choice(STREAM_CUTS[comp])
+        pkg.feature = f"{comp}-{cut}"
+        # the last stream holds a program of its own
+        pkg.file(mode=0o755)
+    raw = b"".join(pkg.raw)
     if comp == "xz-multi" or rnd.random() < 0.1:
         # Blocks of 32 KiB and more on average: a multi-block member is
         # read in parallel.
         raw += header(b"./opt/p/filler", size=300000) + pad(rnd.randbytes(300000))
-    comp, member, data = compress(comp, rnd, raw + bytes(1024))
-    return ar([("debian-binary", b"2.0\n"), ("control.tar.gz", control()), (member, data)]), \
-        pkg.feature, comp
+    raw += bytes(1024)
+    if comp == "xz-multi":
+        data = xz(raw, block=rnd.choice(["40KiB", "64KiB"]))
+    else:
+        data = streams(pkg, comp, cut, raw) if cut else CODECS[comp][1](raw)
+    data_name = "data.tar" + CODECS["xz" if comp == "xz-multi" else comp][0]
+    if where == "ar":
+        parts, pkg.feature = members(pkg, data_name, data)
+        return ar(parts, slash=pkg.feature == "ar-name-slash"), pkg.feature, comp
+    return ar([("debian-binary", b"2.0\n"), control(), (data_name, data)]), pkg.feature, comp
