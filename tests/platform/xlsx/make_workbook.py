@@ -86,8 +86,8 @@ def raw_parts(sheets, sst):
 
 def pad(size):
     """An XML text of `size` bytes: a worksheet's start, then blanks."""
-    head = "<worksheet %s><sheetData>" % NS
-    return head + " " * (size - len(head))
+    head = ("<worksheet %s><sheetData>" % NS).encode()
+    return head + b" " * (size - len(head))
 
 
 def openpyxl_parts(sheets):
@@ -118,16 +118,17 @@ def write(layout, out):
     for name, total in layout.get("fill", {}).items():
         others = sum(len(data) for other, data in parts.items()
                      if other != name and other.lower().endswith((".xml", ".rels")))
-        parts[name] = pad(total - others).encode()
+        parts[name] = pad(total - others)
     method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
     entries = layout.get("entries", 0)
-    data = zip_bytes(parts, method, entries, None)
-    if "directory_at" in layout:
-        data = zip_bytes(parts, method, entries, 0)
-        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
     if "size" in layout:
         data = zip_bytes(parts, method, entries, 0)
         data = zip_bytes(parts, method, entries, layout["size"] - len(data))
+    elif "directory_at" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
+    else:
+        data = zip_bytes(parts, method, entries, None)
     with open(out, "wb") as f:
         f.write(data)
 
