@@ -59,9 +59,11 @@ private:
             _exit(127);
         }
         close(ends[1]);
-        socket_ = ends[0];
-        if (pid_ < 0)
+        if (pid_ < 0) {
+            close(ends[0]);
             throw std::runtime_error("cannot start make_workbook.py");
+        }
+        socket_ = ends[0];
     }
 
     // A writer that has died fails the request, without SIGPIPE.
