@@ -27,7 +27,9 @@ namespace interfaces::detail {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 256 * 1024;
+// The package file is read in blocks of 64 KiB: a larger block is a large
+// allocation, which AddressSanitizer maps and unmaps for each package.
+constexpr std::size_t kReadBlock = 64 * 1024;
 // Caps of the control member: its file count and the control file's size.
 constexpr std::size_t kMaxControlEntries = 1000;
 constexpr la_int64_t kMaxControlBytes = 1 << 20;
@@ -40,24 +42,23 @@ using Archive = std::unique_ptr<archive, ArchiveFree>;
 
 // libarchive turns names into text through the thread's locale; a UTF-8
 // locale for the time of the reading gives the same UTF-8 names under
-// LANG=C as under any UTF-8 locale.
+// LANG=C as under any UTF-8 locale. The locale is loaded once: loading and
+// freeing it cost more than reading a small package.
 class Utf8Locale {
 public:
-    Utf8Locale() : own_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0))) {
-        if (own_)
-            previous_ = uselocale(own_);
+    Utf8Locale() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        if (utf8)
+            previous_ = uselocale(utf8);
     }
     ~Utf8Locale() {
-        if (own_) {
+        if (previous_)
             uselocale(previous_);
-            freelocale(own_);
-        }
     }
     Utf8Locale(const Utf8Locale &) = delete;
     Utf8Locale &operator=(const Utf8Locale &) = delete;
 
 private:
-    locale_t own_;
     locale_t previous_ = locale_t(0);
 };
 

@@ -37,7 +37,7 @@ bool PaxHeaderCheck::take(std::uint64_t at, const unsigned char *data, std::size
         tailStart_ = tailEnd_ = at;
     }
     if (!tail_)
-        tail_ = std::make_unique<unsigned char[]>(kPaxCheckTail);
+        tail_.make();
     const std::size_t from = static_cast<std::size_t>(at % kPaxCheckTail);
     const std::size_t first = std::min(size, kPaxCheckTail - from);
     std::memcpy(tail_.get() + from, data, first);

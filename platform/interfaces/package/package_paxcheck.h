@@ -14,9 +14,10 @@
 // reader types a regular file whose name ends in '/' as a folder.
 #pragma once
 
+#include "package_keptbuffer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,7 +54,7 @@ private:
     bool fail(std::string why);
 
     // The last bytes handed out: offset p at tail_[p % kPaxCheckTail].
-    std::unique_ptr<unsigned char[]> tail_;
+    KeptBuffer<kPaxCheckTail> tail_;
     std::uint64_t tailStart_ = 0, tailEnd_ = 0;
 
     // The walk over an entry's headers: the part it is at, the offset of

@@ -324,7 +324,7 @@ MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_
         break;
     }
     if (codec_)
-        out_ = std::make_unique<unsigned char[]>(kOutBytes);
+        out_.make();
 }
 
 MemberStream::~MemberStream() = default;

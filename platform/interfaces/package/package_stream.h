@@ -104,7 +104,7 @@ private:
     std::size_t inLeft_ = 0;
     bool inputEnded_ = false;
     std::string failure_;
-    std::unique_ptr<unsigned char[]> out_;
+    KeptBuffer<kMaxTarPiece> out_;
     std::uint64_t produced_ = 0;
     std::uint64_t maxProduced_;
     PaxHeaderCheck check_;

@@ -1,6 +1,12 @@
-"""Writes a test workbook described by a JSON file.
+"""Writes test workbooks, one for each request on standard input.
 
-usage: make_workbook.py LAYOUT.json OUT.xlsx
+usage: make_workbook.py < REQUESTS
+
+One process writes every workbook of a test program: starting Python and
+openpyxl costs more than writing most workbooks. Each request is one line,
+the JSON array [OUT.xlsx, LAYOUT]; each is answered on standard output with
+a line "ok" once the file is written, or "failed" (the cause on standard
+error).
 
 The layout is an object:
   "sheets":   [{"name": text, "rows": [[cell, ...], ...]}, ...]
@@ -24,6 +30,7 @@ The layout is an object:
 """
 import json
 import sys
+import traceback
 import zipfile
 from io import BytesIO
 
@@ -79,8 +86,8 @@ def raw_parts(sheets, sst):
 
 def pad(size):
     """An XML text of `size` bytes: a worksheet's start, then blanks."""
-    head = "<worksheet %s><sheetData>" % NS
-    return head + " " * (size - len(head))
+    head = ("<worksheet %s><sheetData>" % NS).encode()
+    return head + b" " * (size - len(head))
 
 
 def openpyxl_parts(sheets):
@@ -96,9 +103,7 @@ def openpyxl_parts(sheets):
         return {name: z.read(name) for name in z.namelist()}
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
-        layout = json.load(f)
+def write(layout, out):
     if "raw" in layout:
         parts = raw_parts(layout["raw"], layout.get("sst", []))
     else:
@@ -113,17 +118,18 @@ def main():
     for name, total in layout.get("fill", {}).items():
         others = sum(len(data) for other, data in parts.items()
                      if other != name and other.lower().endswith((".xml", ".rels")))
-        parts[name] = pad(total - others).encode()
+        parts[name] = pad(total - others)
     method = zipfile.ZIP_STORED if layout.get("stored") else zipfile.ZIP_DEFLATED
     entries = layout.get("entries", 0)
-    data = zip_bytes(parts, method, entries, None)
-    if "directory_at" in layout:
-        data = zip_bytes(parts, method, entries, 0)
-        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
     if "size" in layout:
         data = zip_bytes(parts, method, entries, 0)
         data = zip_bytes(parts, method, entries, layout["size"] - len(data))
-    with open(sys.argv[2], "wb") as f:
+    elif "directory_at" in layout:
+        data = zip_bytes(parts, method, entries, 0)
+        data = zip_bytes(parts, method, entries, layout["directory_at"] - directory_offset(data))
+    else:
+        data = zip_bytes(parts, method, entries, None)
+    with open(out, "wb") as f:
         f.write(data)
 
 
@@ -144,6 +150,18 @@ def zip_bytes(parts, method, entries, filler):
 def directory_offset(data):
     """Where the central directory starts, from the end record (no comment)."""
     return int.from_bytes(data[-6:-2], "little")
+
+
+def main():
+    for line in sys.stdin.buffer:
+        try:
+            out, layout = json.loads(line)
+            write(layout, out)
+            answer = "ok"
+        except Exception:  # the request fails, not the writer
+            traceback.print_exc()
+            answer = "failed"
+        print(answer, flush=True)
 
 
 if __name__ == "__main__":

@@ -1,33 +1,88 @@
 // Test workbooks written at test time by an independent writer: Debian's
-// python3-openpyxl (see make_workbook.py for the layout format).
+// python3-openpyxl (see make_workbook.py for the layout format). One writer
+// process serves the whole test program: starting one for each workbook cost
+// more than the tests themselves.
 #pragma once
 
 #include <ravk/values.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace xlsxtest {
 
-inline void makeWorkbook(const ravk::Value &layout, const std::filesystem::path &out) {
-    const std::string layoutFile = out.string() + ".json";
-    std::ofstream(layoutFile) << layout.dump();
-    const std::string script = RAVK_MAKE_WORKBOOK_PY;
-    const std::string outFile = out.string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/usr/bin/python3", "python3", script.c_str(), layoutFile.c_str(), outFile.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
+// The writer reads requests and answers on one socket, its standard input
+// and output.
+class WorkbookWriter {
+public:
+    static WorkbookWriter &instance() {
+        static WorkbookWriter writer;
+        return writer;
     }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        throw std::runtime_error("make_workbook.py failed for " + outFile);
+
+    void write(const ravk::Value &layout, const std::string &out) {
+        send("[" + ravk::Value(out).dump() + ",");
+        send(layout.dump());
+        send("]\n");
+        std::string answer;
+        for (char c = 0; recv(socket_, &c, 1, 0) == 1 && c != '\n';)
+            answer += c;
+        if (answer != "ok")
+            throw std::runtime_error("make_workbook.py failed for " + out);
+    }
+
+    WorkbookWriter(const WorkbookWriter &) = delete;
+    WorkbookWriter &operator=(const WorkbookWriter &) = delete;
+
+    // The end of its requests ends the writer.
+    ~WorkbookWriter() {
+        close(socket_);
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    // Our end is closed on exec, so that no program a test starts holds the
+    // writer open.
+    WorkbookWriter() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            throw std::runtime_error("no socket to make_workbook.py");
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (dup2(ends[1], 0) == 0 && dup2(ends[1], 1) == 1)
+                execl("/usr/bin/python3", "python3", RAVK_MAKE_WORKBOOK_PY,
+                      static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        if (pid_ < 0) {
+            close(ends[0]);
+            throw std::runtime_error("cannot start make_workbook.py");
+        }
+        socket_ = ends[0];
+    }
+
+    // A writer that has died fails the request, without SIGPIPE.
+    void send(const std::string &bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n =
+                ::send(socket_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                throw std::runtime_error("make_workbook.py takes no more requests");
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int socket_ = -1;
+};
+
+inline void makeWorkbook(const ravk::Value &layout, const std::filesystem::path &out) {
+    WorkbookWriter::instance().write(layout, out.string());
 }
 
 // `s` `n` times over.
