@@ -1600,7 +1600,10 @@ TEST(PackageReader, NamesAndPathsAtTheInstallersLimitsAreRead) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const auto map = ravk_get_software_list(c.kind, fixture(c.file));
-        ASSERT_TRUE(map);
+        if (!map) {
+            ADD_FAILURE() << refusal(c.kind, fixture(c.file));
+            continue;
+        }
         std::set<std::string> listed;
         std::size_t longest = 0;
         for (const Value &path : (*map)["soft_all_file"]) {
