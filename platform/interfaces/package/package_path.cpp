@@ -23,20 +23,20 @@ std::string nameTooLong(std::size_t bytes, std::size_t suffix) {
 }
 
 // Refuses the entry at `path` (absolute, not "/") that `installer` cannot
-// write: a folder above it or its own name too long, or its path.
+// write: a folder above it or its own name too long, or its path. A folder
+// above that the package lists is checked as its own entry; one it does
+// not list must be on the system already.
 void requireInstallable(std::string_view raw, const std::string &path, bool folder,
                         Installer installer) {
     const bool dpkg = installer == Installer::Dpkg;
-    const std::size_t folderSuffix = dpkg ? kInstallSuffixBytes : 0;
     const std::size_t base = path.rfind('/') + 1;
     for (std::size_t start = 1; start < base;) {
         const std::size_t end = path.find('/', start);
-        if (end - start + folderSuffix > kMaxSystemNameBytes)
-            refuseEntry(raw, "lies in a folder whose name takes " +
-                                 nameTooLong(end - start, folderSuffix));
+        if (end - start > kMaxSystemNameBytes)
+            refuseEntry(raw, "lies in a folder whose name takes " + nameTooLong(end - start, 0));
         start = end + 1;
     }
-    const std::size_t suffix = folder ? folderSuffix : kInstallSuffixBytes;
+    const std::size_t suffix = folder && !dpkg ? 0 : kInstallSuffixBytes;
     if (path.size() - base + suffix > kMaxSystemNameBytes)
         refuseEntry(raw, "has a name of " + nameTooLong(path.size() - base, suffix));
     if (dpkg && path.size() + kInstallSuffixBytes > kMaxSystemPathBytes)

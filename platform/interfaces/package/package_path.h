@@ -41,7 +41,8 @@ enum class Installer { Dpkg, Rpm };
 // Also for an entry `installer` cannot write: a name that, with
 // kInstallSuffixBytes more, exceeds kMaxSystemNameBytes (rpm makes a
 // folder under its own name, so only that limit holds for an rpm's
-// folders, and for the folders above any entry); with dpkg, an absolute
+// folders, and for the folders above an entry, which the installer
+// finds or makes under their own names); with dpkg, an absolute
 // path that, with kInstallSuffixBytes more, exceeds kMaxSystemPathBytes:
 // dpkg names each entry by its whole path, where rpm walks to it folder by
 // folder.
