@@ -8,7 +8,7 @@
 #                      base names: just under the 32 MiB of paths
 #   worst-dirs.deb     250,000 files, each in a directory of its own, paths
 #                      just under the 32 MiB
-#   worst-levels.deb   8,000 directories of 2,040 levels (paths of 4,090
+#   worst-levels.deb   8,000 directories of 2,038 levels (paths of 4,086
 #                      bytes) under /usr, where the installation-directory
 #                      walk goes down every level: just under the 32 MiB
 #   worst-deepdirs.deb 250,000 directories of 63 levels (133-byte paths)
@@ -16,8 +16,8 @@
 #   worst-services.deb 250,000 init scripts with 121-byte names, each giving
 #                      the installation-directory rule names to relate
 #   worst-names.deb    1,024 init scripts and 1,024 programs in /usr/sbin
-#                      with 4,000-byte names of one-letter words (the most
-#                      names that count, at their longest), then 240,000
+#                      with 246-byte names of one-letter words (the most
+#                      names that count, at the longest dpkg writes), then 240,000
 #                      directories in /etc named in such words
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
@@ -370,13 +370,13 @@ def deb(name, paths, mode):
                 member(b"control.tar.gz", ctl.getvalue()) + member(b"data.tar.gz", b"".join(data)))
 
 n = 250000
-deb("worst-refused.deb", (f"./opt/{'d' * 3980}/f{i:06d}" for i in range(n)), 0o755)
+deb("worst-refused.deb", (f"./opt/{'/'.join(['d' * 198] * 20)}/f{i:06d}" for i in range(n)), 0o755)
 deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in range(n)), 0o755)
 deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755)
-deb("worst-levels.deb", (f"./usr{'/x' * 2040}/{i:05d}/" for i in range(8000)), 0o755)
+deb("worst-levels.deb", (f"./usr{'/x' * 2038}/{i:05d}/" for i in range(8000)), 0o755)
 deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n)), 0o755)
 deb("worst-services.deb", (f"./etc/init.d/lib{'s' * 111}{i:06d}d" for i in range(n)), 0o755)
-words = "-".join("abcdefghij" * 198)
+words = "-".join("abcdefghij" * 198)[:241]
 deb("worst-names.deb", [f"./etc/init.d/{words}{i:04d}" for i in range(1024)] +
     [f"./usr/sbin/{words}{i:04d}d" for i in range(1024)] +
     [f"./etc/{words[:70]}-{i:06d}/" for i in range(240000)], 0o755)

@@ -211,7 +211,7 @@ void readDataMember(int fd, archive *ar, std::string_view name, la_int64_t size,
             parallel = readXzTarInParallel(fd, *offset, static_cast<std::uint64_t>(size), builder);
         if (parallel == ParallelXz::Read)
             return;
-        builder = PackageMapBuilder();
+        builder = PackageMapBuilder(Installer::Dpkg);
     }
     if (how == DebDataReading::ParallelOnly)
         throw PackageRefused(parallel == ParallelXz::OutOfMemory
@@ -234,7 +234,7 @@ ravk::Value readDebPackage(const std::string &path, DebDataReading how) {
                              (ar ? tarFailure(ar.get()) : std::string("no ar reader")));
 
     std::optional<ControlFields> control;
-    PackageMapBuilder builder;
+    PackageMapBuilder builder(Installer::Dpkg);
     bool haveData = false;
     archive_entry *member = nullptr;
     int rc;

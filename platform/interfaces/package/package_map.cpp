@@ -73,7 +73,7 @@ void PackageMapBuilder::add(std::string_view rawPath, EntryKind kind, unsigned m
 // the link's mode: every name of that file takes it.
 void PackageMapBuilder::addHardLink(std::string_view rawPath, std::string_view rawTarget,
                                     unsigned mode) {
-    const std::string target = absolutePackagePath(rawTarget, true);
+    const std::string target = absolutePackagePath(rawTarget, true, installer_);
     const std::size_t place = placeOf(target, pathHash(target));
     const std::int32_t group = place == 0 ? kNoFile : fileGroup_[place - 1];
     if (group < 0)
@@ -96,7 +96,7 @@ void PackageMapBuilder::addHardLink(std::string_view rawPath, std::string_view r
 std::string PackageMapBuilder::takePath(std::string_view rawPath, bool folder) {
     if (++entries_ > kMaxPackageEntries)
         throw PackageRefused("more than 250,000 entries");
-    std::string path = absolutePackagePath(rawPath, folder);
+    std::string path = absolutePackagePath(rawPath, folder, installer_);
     if ((pathBytes_ += path.size()) > kMaxPackagePathBytesTotal)
         throw PackageRefused("the entries' paths take more than 32 MiB");
     if (path == "/") // the package root installs nothing of its own

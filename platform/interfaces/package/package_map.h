@@ -1,6 +1,7 @@
 // Builds the package map (`packinfo`) from what a package reader finds.
 #pragma once
 
+#include "package_path.h"
 #include "package_softdir.h"
 
 #include <ravk/values.h>
@@ -40,6 +41,9 @@ struct PackageIdentity {
 
 class PackageMapBuilder {
 public:
+    // `installer`: the one the package is meant for (absolutePackagePath).
+    explicit PackageMapBuilder(Installer installer) : installer_(installer) {}
+
     // Takes one entry in package order; `mode` holds its permission bits.
     // Throws PackageRefused when the package must not be read: a path that
     // absolutePackagePath refuses, a path that an earlier entry named, in
@@ -96,6 +100,7 @@ private:
     std::string takePath(std::string_view rawPath, bool folder);
     void resizeListed(std::size_t slots);
 
+    Installer installer_;
     std::size_t entries_ = 0;
     std::size_t pathBytes_ = 0;
     std::vector<ListedSlot> listed_; // open addressing, a power of two

@@ -2,17 +2,54 @@
 #include "package_refusal.h"
 #include "package_text.h"
 
+#include <string>
+
 namespace interfaces::detail {
 
 namespace {
 
-[[noreturn]] void refuseEntry(std::string_view raw, const char *why) {
+[[noreturn]] void refuseEntry(std::string_view raw, const std::string &why) {
     throw PackageRefused("entry " + quote(raw) + " " + why);
+}
+
+// Why a name of `bytes` bytes, written with `suffix` bytes more, is too long
+// for the system.
+std::string nameTooLong(std::size_t bytes, std::size_t suffix) {
+    const std::string limit = "the system's limit of " + std::to_string(kMaxSystemNameBytes);
+    return std::to_string(bytes) + " bytes" +
+           (suffix ? "; the installer writes it first under a name " + std::to_string(suffix) +
+                         " bytes longer, beyond " + limit
+                   : ", beyond " + limit);
+}
+
+// Refuses the entry at `path` (absolute, not "/") that `installer` cannot
+// write: a folder above it or its own name too long, or its path. A folder
+// above that the package lists is checked as its own entry; one it does
+// not list must be on the system already.
+void requireInstallable(std::string_view raw, const std::string &path, bool folder,
+                        Installer installer) {
+    const bool dpkg = installer == Installer::Dpkg;
+    const std::size_t base = path.rfind('/') + 1;
+    for (std::size_t start = 1; start < base;) {
+        const std::size_t end = path.find('/', start);
+        if (end - start > kMaxSystemNameBytes)
+            refuseEntry(raw, "lies in a folder whose name takes " + nameTooLong(end - start, 0));
+        start = end + 1;
+    }
+    const std::size_t suffix = folder && !dpkg ? 0 : kInstallSuffixBytes;
+    if (path.size() - base + suffix > kMaxSystemNameBytes)
+        refuseEntry(raw, "has a name of " + nameTooLong(path.size() - base, suffix));
+    if (dpkg && path.size() + kInstallSuffixBytes > kMaxSystemPathBytes)
+        refuseEntry(raw, "takes " + std::to_string(path.size()) +
+                             " bytes as installed; dpkg writes it first under a path " +
+                             std::to_string(kInstallSuffixBytes) +
+                             " bytes longer, beyond the system's limit of " +
+                             std::to_string(kMaxSystemPathBytes));
 }
 
 } // namespace
 
-std::string absolutePackagePath(std::string_view raw, bool folder) {
+std::string absolutePackagePath(std::string_view raw, bool folder, Installer installer) {
     if (raw.size() > kMaxPackagePathBytes)
         refuseEntry(raw, "is longer than 4096 bytes");
     if (hasControl(raw))
@@ -44,6 +81,8 @@ std::string absolutePackagePath(std::string_view raw, bool folder) {
     }
     if (out.empty())
         out = "/";
+    else
+        requireInstallable(raw, out, folder, installer);
     return out;
 }
 

@@ -348,7 +348,7 @@ ravk::Value readRpmPackage(const std::string &path) {
 
     // librpm's file set is built and freed, and the header freed, before
     // the map is built: at no time are all three held.
-    PackageMapBuilder builder;
+    PackageMapBuilder builder(Installer::Rpm);
     RpmFileList files = withinPart("file list", [&] {
         RpmFileList list = takeFiles(header.get());
         requireRpmReadsFiles(header.get(), list.entries.size());

@@ -191,11 +191,32 @@ deb("hostile-pax-after-longname", standard(data=gzip.compress(
     extension(b"././@PaxHeader", b"x", b"14 size=12abc\n") + header(b"./opt/acme/run") +
     header(b"./opt/acme/hidden") + header(b"./opt/acme/last") + bytes(1024))))
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
-# 9,000 paths of 4,000 bytes: each within the path cap, together beyond
-# the 32 MiB the reader allows for all paths.
-long_dir = "./opt/" + "d" * 3990
+# 9,000 paths of 4,000 bytes (in folders of 199-byte names): each within
+# the caps on one path, together beyond the 32 MiB the reader allows for
+# all paths.
+long_dir = "./opt/" + "/".join(["d" * 199] * 20)
 deb("hostile-paths-too-long-together", standard(data=tar(
     [(f"{long_dir}/f{i:05d}", b"", 0o644) for i in range(9000)])))
+
+
+def deep(total):
+    """Folders of 199-byte names under /opt/acme, then a file: its absolute
+    path takes `total` bytes."""
+    folders = ["./opt/acme"]
+    while total - len(folders[-1]) + 1 > 201:
+        folders.append(folders[-1] + "/" + "d" * 199)
+    return [(f + "/", None) for f in folders[1:]] + \
+        [(folders[-1] + "/" + "f" * (total - len(folders[-1])), b"x")]
+
+
+# dpkg writes each entry, folders too, first under a name 9 bytes longer
+# ("<name>.dpkg-new"): it writes names of 246 bytes and absolute paths of
+# 4,086 at most (NAME_MAX 255, PATH_MAX 4096 with its NUL).
+deb("crafted-long-names", standard(data=tar(DATA + [
+    ("./opt/acme/" + "n" * 246, b"x"), ("./opt/acme/" + "m" * 246 + "/", None)] + deep(4086))))
+deb("hostile-name-247", standard(data=tar(DATA + [("./opt/acme/" + "n" * 247, b"x")])))
+deb("hostile-folder-name-247", standard(data=tar(DATA + [("./opt/acme/" + "m" * 247 + "/", None)])))
+deb("hostile-path-4087", standard(data=tar(DATA + deep(4087))))
 
 
 # Multi-block xz: about 900 KiB of file data in blocks of about 200 KiB

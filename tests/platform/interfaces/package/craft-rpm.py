@@ -1,6 +1,7 @@
 """Writes a hand-made binary .rpm in one of two forms:
   craft-rpm.py OUT COUNT DIRBYTES [MODE [SIZE]] [--colliding-inodes]
-    a file list of COUNT files in one directory of DIRBYTES bytes. SIZE
+    a file list of COUNT files in one directory of DIRBYTES bytes (in
+    folders of at most 200-byte names, as the installer writes). SIZE
     replaces the recorded size of header and payload: a number for the
     32-bit SIZE tag, or "long:" and a number for the 64-bit LONGSIZE tag.
     An rpm stores each directory name once and each file as a base name
@@ -90,7 +91,8 @@ elif args[1] == "--split":
 else:
     count, dirbytes = int(args[1]), int(args[2])
     mode = int(args[3], 8) if len(args) > 3 else 0o100755
-    directory = "/opt/" + "d" * max(1, dirbytes - 6) + "/"
+    folders = "".join("/" if i % 201 == 200 else "d" for i in range(max(1, dirbytes - 6)))
+    directory = "/opt/" + folders.rstrip("/") + "d" * folders.endswith("/") + "/"
     names = [f"f{i:07d}" for i in range(count)]
     main = header(identity() + [
         (1030, INT16, count, struct.pack(f">{count}H", *[mode] * count))] + owners(count) +

@@ -95,6 +95,17 @@ rpm -qlp crafted-oldfilenames.rpm > crafted-oldfilenames.rpm-list 2>/dev/null
   100755:/usr/bin/nd
 /usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-file-slash.rpm --old 40755:/usr/bin \
   100755:/usr/bin/
+# rpm writes each entry but a folder first under a name 9 bytes longer
+# ("<name>;" and 8 hex digits), a folder under its own (NAME_MAX 255); it
+# walks to each folder by folder, bound by no length of the whole path.
+rep() { printf "%${2}s" "" | tr ' ' "$1"; }
+deep=/opt/x$(for i in $(seq 20); do printf /%s "$(rep d 199)"; done)/
+/usr/bin/python3 "$here/craft-rpm.py" crafted-long-names.rpm --split "/opt/x/,$(rep n 246)" \
+  "40755:/opt/x/,$(rep m 255)" "/opt/x/$(rep m 255)/,f" "$deep,$(rep f 89)"
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-name-247.rpm --split "/opt/x/,$(rep n 247)"
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-folder-name-256.rpm --split \
+  "40755:/opt/x/,$(rep m 256)"
+/usr/bin/python3 "$here/craft-rpm.py" hostile-rpm-in-folder-256.rpm --split "/opt/$(rep m 256)/,f"
 # What rpm -i leaves: hard-linked names whose modes differ take the last
 # one's in header order (a and b 0644, c and d 0755); a ghost is never
 # installed; a FIFO, a socket and devices are sound entries. And a file

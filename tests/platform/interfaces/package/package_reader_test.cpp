@@ -224,7 +224,7 @@ TEST(PackageReader, APathListedTwiceInAnyFormIsRefused) {
     for (const std::size_t stated : {std::size_t{0}, std::size_t{3}, std::size_t{12000}}) {
         for (const int again : {0, 2999, 5999}) {
             SCOPED_TRACE(std::to_string(stated) + " " + std::to_string(again));
-            interfaces::detail::PackageMapBuilder builder;
+            interfaces::detail::PackageMapBuilder builder(interfaces::detail::Installer::Dpkg);
             if (stated != 0)
                 builder.expect(stated);
             const auto path = [](int i, const char *dot) {
@@ -670,6 +670,24 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "file list: entry '/opt/dddddddddddddd/.' has the base name '.'"},
         {"rpm", baseNames("base-slash.rpm", "f0000000\0f000001/\0f0000002\0"s),
          "file list: entry '/opt/dddddddddddddd/f000001/' has a base name holding '/'"},
+        // one byte beyond what the installer writes (craft-deb.py,
+        // make-fixtures.sh); the reason quotes the entry's first 160 bytes
+        {"deb", fixture("hostile-name-247.deb"),
+         "nnn...' has a name of 247 bytes; the installer writes it first under a name 9 bytes "
+         "longer, beyond the system's limit of 255"},
+        {"deb", fixture("hostile-folder-name-247.deb"),
+         "mmm...' has a name of 247 bytes; the installer writes it first under a name 9 bytes "
+         "longer"},
+        {"deb", fixture("hostile-path-4087.deb"),
+         "ddd...' takes 4087 bytes as installed; dpkg writes it first under a path 9 bytes "
+         "longer, beyond the system's limit of 4095"},
+        {"rpm", fixture("hostile-rpm-name-247.rpm"),
+         "nnn...' has a name of 247 bytes; the installer writes it first under a name 9 bytes "
+         "longer, beyond the system's limit of 255"},
+        {"rpm", fixture("hostile-rpm-folder-name-256.rpm"),
+         "mmm...' has a name of 256 bytes, beyond the system's limit of 255"},
+        {"rpm", fixture("hostile-rpm-in-folder-256.rpm"),
+         "mmm...' lies in a folder whose name takes 256 bytes, beyond the system's limit of 255"},
         {"rpm", fixture("hostile-no-owners.rpm"),
          "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
          "files from it"},
@@ -1554,6 +1572,47 @@ TEST(PackageReader, EntryFormsDpkgInstallsAlikeAreRead) {
         const fs::path deb = dir.path() / "form.deb";
         ravktest::writeFile(deb, withHeaderChanged(kTool, changes));
         EXPECT_EQ(ravk_get_software_list("deb", deb.string()), whole);
+    }
+}
+
+// Names and paths at the longest the installer writes are read (one byte
+// more is refused, RefusalsGiveNoResultAndSayWhy): dpkg writes every entry
+// first under a name 9 bytes longer, by its whole path; rpm a folder under
+// its own name, and it is bound by no length of the whole path below the
+// reader's own cap.
+TEST(PackageReader, NamesAndPathsAtTheInstallersLimitsAreRead) {
+    struct Case {
+        std::string kind, file;
+        std::vector<std::string> paths;
+        std::size_t longest;
+    };
+    const Case cases[] = {
+        {"deb",
+         "crafted-long-names.deb",
+         {"/opt/acme/" + std::string(246, 'n'), "/opt/acme/" + std::string(246, 'm')},
+         4086},
+        {"rpm",
+         "crafted-long-names.rpm",
+         {"/opt/x/" + std::string(246, 'n'), "/opt/x/" + std::string(255, 'm'),
+          "/opt/x/" + std::string(255, 'm') + "/f"},
+         4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto map = ravk_get_software_list(c.kind, fixture(c.file));
+        if (!map) {
+            ADD_FAILURE() << refusal(c.kind, fixture(c.file));
+            continue;
+        }
+        std::set<std::string> listed;
+        std::size_t longest = 0;
+        for (const Value &path : (*map)["soft_all_file"]) {
+            listed.insert(path.get<std::string>());
+            longest = std::max(longest, path.get_ref<const std::string &>().size());
+        }
+        for (const std::string &path : c.paths)
+            EXPECT_EQ(listed.count(path), 1u) << path.size();
+        EXPECT_EQ(longest, c.longest);
     }
 }
 
