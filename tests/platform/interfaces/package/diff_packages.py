@@ -311,8 +311,8 @@ def verdict(mine, ref, must_read=False):
 
 
 def must_read(kind, feature):
-    """A package the reader must read: one rpmbuild made, a sound one, or a
-    shape of sound packages that the grammar names."""
+    """A package the reader must read: one rpmbuild made (where rpm installs
+    it), a sound one, or a shape of sound packages that the grammar names."""
     return kind == "rpmbuild" or feature is None or \
         feature in getattr(GENERATORS[kind], "MUST_READ", ())
 
@@ -338,6 +338,9 @@ def check(job):
         if kind == "rpmbuild":
             listed = rpm_flags(path)
             ref = rpm_install(path, os.path.join(work, "i"), listed)
+            # What rpmbuild makes but rpm cannot install (a name too long
+            # for rpm's temporary one) is no package the reader must read.
+            needed = needed and ref[0] != "refused"
             second = ("read", header_view(listed))
             if verdict(second, ref) != "agree":
                 result["second_view_vs_installer"] = verdict(second, ref)
