@@ -1,4 +1,4 @@
-"""The .rpm side of the differential check that rpmbuild makes: a spec file
+"""The .rpm side of the differential check that rpmbuild makes: a build recipe
 with a real payload drawn from a grammar of %files forms (%attr, %dir,
 %config, %doc, %ghost files and folders, hard links, symbolic links,
 FIFOs, devices), packed with one of the payload compressors this rpm
@@ -12,7 +12,7 @@ PERMS = [0o644, 0o755, 0o600, 0o700, 0o711, 0o4755, 0o744, 0o640]
 # Every payload compressor rpmbuild writes and rpm -i reads here.
 PAYLOADS = ["w9.gzdio", "w6.xzdio", "w3.zstdio", "w9.bzdio", "w6.lzdio", "w.ufdio"]
 SEGMENT_LENGTHS = [246, 247, 255]
-SPEC_HEAD = """Name: difftest
+RECIPE_HEAD = """Name: difftest
 Version: 1.0
 Release: 1
 Summary: generated
@@ -33,7 +33,7 @@ FAST = ["--define", "_smp_build_nthreads 1",
         "--define", "_buildhost difftest", "--define", "source_date_epoch_from_changelog 0"]
 
 
-class Spec:
+class Recipe:
     """%install commands and %files lines of one package."""
 
     def __init__(self, rnd):
@@ -137,31 +137,31 @@ class Spec:
         return key
 
     def text(self):
-        return (SPEC_HEAD + "%install\n" + "\n".join(self.install) + "\n%files\n" +
+        return (RECIPE_HEAD + "%install\n" + "\n".join(self.install) + "\n%files\n" +
                 "\n".join(self.files) + "\n")
 
 
 def generate(rnd):
-    """(spec file text, feature or None, payload compressor)."""
-    spec = Spec(rnd)
+    """(build recipe text, feature or None, payload compressor)."""
+    recipe = Recipe(rnd)
     items = rnd.randint(1, 6)
     odd_at = rnd.randrange(items + 1) if rnd.random() < 0.8 else -1
     feature = None
     for i in range(items + 1):
         if i == odd_at:
-            feature = spec.odd()
+            feature = recipe.odd()
         else:
-            spec.plain()
-    return spec.text(), feature, rnd.choice(PAYLOADS)
+            recipe.plain()
+    return recipe.text(), feature, rnd.choice(PAYLOADS)
 
 
-def build(spec, payload, work):
-    """The .rpm that rpmbuild makes of `spec`, built in a private _topdir
+def build(recipe, payload, work):
+    """The .rpm that rpmbuild makes of `recipe`, built in a private _topdir
     under `work`; its path."""
     top = os.path.join(work, "top")
-    path = os.path.join(work, "p.spec")
+    path = os.path.join(work, "p.recipe")
     with open(path, "w") as f:
-        f.write(spec)
+        f.write(recipe)
     subprocess.run(["rpmbuild", "-bb", "--quiet", "--define", f"_topdir {top}",
                     "--define", f"_tmppath {work}",
                     "--define", f"_binary_payload {payload}"] + FAST + [path],
