@@ -20,10 +20,12 @@ using interfaces::detail::EndingSignalsHeld;
 namespace {
 
 // Where the seam holds a hand-on up for a while: nowhere, once it runs, or
-// once it is counted (the value of `counted`). And where it has been.
+// once it is counted (the value of `counted`). Where it has been, and
+// whether a hand-on held up has gone on.
 constexpr int kNowhere = -1, kRuns = 0, kCounted = 1;
 std::atomic<int> delayAt{kNowhere};
 std::atomic<bool> reached[2];
+std::atomic<bool> delayOver{false};
 
 } // namespace
 
@@ -32,6 +34,7 @@ void interfaces::detail::handOnSeam(bool counted) {
     if (delayAt == static_cast<int>(counted)) {
         const timespec pause{0, 100 * 1000 * 1000};
         nanosleep(&pause, nullptr);
+        delayOver = true;
     }
 }
 
@@ -96,10 +99,10 @@ TEST(EndingSignals, OverlappingHoldsGiveTheActionsBack) {
 struct HandOnRow {
     const char *what;
     int delayAt; // where the seam holds the hand-on up
-    // Ends the process as soon as the holds are over: a hand-on still under
-    // way then must have been waited for. Otherwise the process lingers, as
-    // a handler that runs only once the holds are over cannot be waited for.
-    bool exitAtOnce;
+    // The hand-on held up must be through once the holds are over: the hold
+    // knew it was under way. Otherwise it may still be held up, as a handler
+    // that is counted only after the holds cannot be waited for.
+    bool throughAtEnd;
     std::function<void(const std::function<void()> &sent)> hold;
 };
 
@@ -178,8 +181,12 @@ TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
                         nanosleep(&pause, nullptr);
                     }
                 });
-                if (!row.exitAtOnce)
-                    sleep(5);
+                if (row.throughAtEnd && !delayOver)
+                    std::_Exit(5); // the hold did not wait for the hand-on
+                // The process lingers until the signal ends it. Ending it
+                // here instead would race with the thread taking the signal:
+                // the system may then report this exit rather than the signal.
+                sleep(20);
                 std::_Exit(0);
             }
             int status = 0;
