@@ -57,4 +57,7 @@ void writeFile(const std::filesystem::path &path, const std::string &content);
 // (a death test) only: the limit cannot be raised again.
 void limitFileSize(std::size_t bytes);
 
+// Waits for the process `pid`, a child of this process or not, to end.
+void waitForEnd(int pid);
+
 } // namespace ravktest

@@ -1,11 +1,14 @@
 #include "runcommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,81 +29,117 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra) 
     return env;
 }
 
-// The signals that end the tool and are passed on to the running program.
+// The signals that end the tool and are passed on to the running programs.
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The process group of the running program (0: none, kStarting while it is
-// being started) and the actions the signals had before it started.
+// The process groups of the programs running at once, a slot each (0: none
+// yet, kStarting while it is being started). Beyond kMostAtOnce a command
+// waits for a slot.
+constexpr std::size_t kMostAtOnce = 64;
 constexpr pid_t kStarting = -1;
-std::atomic<pid_t> g_group{0};
-struct sigaction g_before[std::size(kEndingSignals)];
-// An ending signal not yet acted on: one that came while the program was
-// being started waits here until its group is known.
+std::atomic<pid_t> g_groups[kMostAtOnce];
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+// An ending signal not yet acted on: one that came while a program was
+// being started waits here until that program's group is known.
 std::atomic<int> g_pending{0};
 
-// Ends the program's group, if any, then the tool by `sig` with the
-// action it had before.
-void endWith(int sig, pid_t group) {
-    if (group > 0)
-        ::kill(-group, SIGTERM);
+// The slots in use and the actions the signals had before the first
+// command of those running: the first takes the actions over, the last
+// gives them back.
+std::mutex g_lock;
+std::condition_variable g_slotFreed;
+bool g_slotTaken[kMostAtOnce] = {};
+int g_running = 0;
+struct sigaction g_before[std::size(kEndingSignals)];
+bool g_passedOn[std::size(kEndingSignals)] = {};
+
+// Ends every program's group, then the tool by `sig` with the action it
+// had before.
+void endWith(int sig) {
+    for (const std::atomic<pid_t> &slot : g_groups)
+        if (const pid_t group = slot.load(); group > 0)
+            ::kill(-group, SIGTERM);
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
         if (kEndingSignals[i] == sig)
             ::sigaction(sig, &g_before[i], nullptr);
     ::raise(sig);
 }
 
-// The signal is noted before the group is read, and the starter notes the
-// group before it reads the signal: whichever comes second sees the other,
-// and only the one that takes the noted signal acts on it.
-void endGroupAndSelf(int sig) {
-    g_pending.store(sig);
-    const pid_t group = g_group.load();
-    if (group == kStarting)
-        return;
-    if (g_pending.exchange(0) != 0)
-        endWith(sig, group);
+// The signal is noted before the groups are read, and a starter notes its
+// group before it reads the signal: of a handler and the starters, the last
+// to find no program being started sees the signal, and only the one that
+// takes it acts on it.
+void actOnPending() {
+    for (const std::atomic<pid_t> &slot : g_groups)
+        if (slot.load() == kStarting)
+            return;
+    if (const int sig = g_pending.exchange(0))
+        endWith(sig);
 }
 
-// Passes the ending signals on to the program's group while it runs; a
+void endGroupsAndSelf(int sig) {
+    g_pending.store(sig);
+    actOnPending();
+}
+
+// Passes the ending signals on to the groups of the programs running; a
 // signal the tool ignores stays ignored.
 class GroupGuard {
 public:
     GroupGuard() {
+        std::unique_lock<std::mutex> lock(g_lock);
+        g_slotFreed.wait(lock, [] {
+            return std::find(std::begin(g_slotTaken), std::end(g_slotTaken), false) !=
+                   std::end(g_slotTaken);
+        });
+        slot_ = static_cast<std::size_t>(
+            std::find(std::begin(g_slotTaken), std::end(g_slotTaken), false) -
+            std::begin(g_slotTaken));
+        g_slotTaken[slot_] = true;
+        if (g_running++ > 0)
+            return;
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
             ::sigaction(kEndingSignals[i], nullptr, &g_before[i]);
-            installed_[i] = g_before[i].sa_handler != SIG_IGN;
-            if (!installed_[i])
+            g_passedOn[i] = g_before[i].sa_handler != SIG_IGN;
+            if (!g_passedOn[i])
                 continue;
             struct sigaction act {};
-            act.sa_handler = endGroupAndSelf;
+            act.sa_handler = endGroupsAndSelf;
             sigemptyset(&act.sa_mask);
             ::sigaction(kEndingSignals[i], &act, nullptr);
         }
     }
     ~GroupGuard() {
-        g_group.store(0);
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            if (installed_[i])
-                ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
+        g_groups[slot_].store(0);
+        {
+            const std::lock_guard<std::mutex> lock(g_lock);
+            g_slotTaken[slot_] = false;
+            if (--g_running == 0)
+                for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+                    if (g_passedOn[i])
+                        ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
+        }
+        g_slotFreed.notify_one();
         // A signal that came while a program that never started was being
         // started.
-        if (const int sig = g_pending.exchange(0))
-            ::raise(sig);
+        actOnPending();
     }
     GroupGuard(const GroupGuard &) = delete;
     GroupGuard &operator=(const GroupGuard &) = delete;
     // A signal that comes from now on waits until started().
-    void starting() { g_group.store(kStarting); }
+    void starting() { g_groups[slot_].store(kStarting); }
     // The program runs in its own group `pid`: a signal that came while it
     // was being started ends it now.
     void started(pid_t pid) {
-        g_group.store(pid);
-        if (const int sig = g_pending.exchange(0))
-            endWith(sig, pid);
+#ifdef RAVK_START_SEAM
+        startedSeam(pid);
+#endif
+        g_groups[slot_].store(pid);
+        actOnPending();
     }
 
 private:
-    bool installed_[std::size(kEndingSignals)] = {};
+    std::size_t slot_ = 0;
 };
 
 // Keeps the end of a stream: at most kKeptOutputBytes, counting the rest.

@@ -20,6 +20,16 @@ struct CommandResult {
 // from /dev/null and `extraEnv` ("NAME=value") added to the environment, and
 // waits for it to end. The program runs in a process group of its own; a
 // SIGTERM, SIGINT or SIGHUP that ends the tool meanwhile ends that group
-// first, so no build outlives the tool.
+// first, so no build outlives the tool. Threads may run commands at once:
+// the signal ends every group, and once the last command has ended the
+// signals have the actions they had before the first.
 CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir,
                          const std::vector<std::string> &extraEnv = {});
+
+#ifdef RAVK_START_SEAM
+#include <sys/types.h>
+// A test build widens the window in which a program runs but its group is
+// not yet noted: the command calls it with the program's `pid` right before
+// noting it. The test defines it.
+void startedSeam(pid_t pid);
+#endif

@@ -1,5 +1,5 @@
 // Two generation requests at once, from two processes, and a tool ended
-// while its build runs.
+// while its builds run.
 #include "generatorfixture.h"
 
 #include <earlierpackage.h>
@@ -8,13 +8,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,17 +28,6 @@ int ended(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return status;
-}
-
-// Waits for the process `pid`, a child of this process or not, to end.
-void waitForEnd(pid_t pid) {
-    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0)
-        return; // gone already
-    pollfd ready{fd, POLLIN, 0};
-    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-    }
-    close(fd);
 }
 
 // A build that holds still until the test lets it go: it says that it has
@@ -84,6 +73,15 @@ int endOf(pid_t pid) {
 
 bool succeeded(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ownHandler(int) {}
+
+// The action `sig` has now.
+sighandler_t actionOf(int sig) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
 }
 
 class ConcurrencyTest : public gentest::GeneratorTest {
@@ -261,7 +259,72 @@ TEST(RunCommand, SigtermEndsTheProgramsProcessGroup) {
     EXPECT_TRUE(WIFSIGNALED(toolStatus) && WTERMSIG(toolStatus) == SIGTERM);
     // The sleep never ends by itself: it ends only because the tool ended
     // the build's group (left running, the test's timeout fails it).
-    waitForEnd(sleeper);
+    ravktest::waitForEnd(sleeper);
+}
+
+// Two commands that run at once in two threads: a SIGTERM ends both groups
+// and then the tool.
+TEST(RunCommand, SigtermEndsTheGroupsOfCommandsRunningAtOnce) {
+    ravktest::ScratchDir dir;
+    const fs::path fifos[] = {dir.path() / "a.fifo", dir.path() / "b.fifo"};
+    for (const fs::path &fifo : fifos)
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t tool = fork();
+    if (tool == 0) {
+        const auto run = [&](const fs::path &fifo) {
+            runCommand({"sh", "-c", "sleep infinity & echo $! > " + fifo.string() + "; wait"},
+                       dir.str());
+        };
+        std::thread first(run, fifos[0]);
+        run(fifos[1]);
+        first.join();
+        std::_Exit(0);
+    }
+    pid_t sleepers[2];
+    for (int i = 0; i < 2; ++i)
+        sleepers[i] = std::stoi(ravktest::readFile(fifos[i]));
+    ASSERT_EQ(kill(tool, SIGTERM), 0);
+    const int toolStatus = ended(tool);
+    EXPECT_TRUE(WIFSIGNALED(toolStatus) && WTERMSIG(toolStatus) == SIGTERM);
+    for (const pid_t sleeper : sleepers)
+        ravktest::waitForEnd(sleeper);
+}
+
+// Two commands that overlap, whichever ends first: while one runs the
+// signals stay passed on, and after the last each has the action it had
+// before the first.
+TEST(RunCommand, CommandsThatOverlapGiveTheActionsBack) {
+    ravktest::ScratchDir dir;
+    const std::pair<int, sighandler_t> before[] = {
+        {SIGTERM, ownHandler}, {SIGINT, SIG_IGN}, {SIGHUP, SIG_DFL}};
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst ? "the first ends first" : "the second ends first");
+        for (const auto &[sig, action] : before)
+            signal(sig, action);
+        // Each command reads its FIFO until the test closes it; opening it
+        // for writing returns once the command runs.
+        std::thread commands[2];
+        int writers[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string fifo = (dir.path() / ("go" + std::to_string(i))).string();
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            commands[i] = std::thread([fifo, &dir] { runCommand({"cat", fifo}, dir.str()); });
+            writers[i] = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(writers[i], 0);
+        }
+        const int endsFirst = firstEndsFirst ? 0 : 1;
+        close(writers[endsFirst]);
+        commands[endsFirst].join();
+        EXPECT_NE(actionOf(SIGTERM), ownHandler) << "given back while a command runs";
+        close(writers[1 - endsFirst]);
+        commands[1 - endsFirst].join();
+        for (const auto &[sig, action] : before)
+            EXPECT_EQ(actionOf(sig), action) << strsignal(sig);
+        for (int i = 0; i < 2; ++i)
+            fs::remove(dir.path() / ("go" + std::to_string(i)));
+    }
+    for (const auto &[sig, action] : before)
+        signal(sig, SIG_DFL);
 }
 
 } // namespace
