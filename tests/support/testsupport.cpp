@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -101,6 +102,22 @@ void waitForEnd(int pid) {
     while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
     }
     close(fd);
+}
+
+void startSignalTaker() {
+    int never[2];
+    if (pipe(never) != 0)
+        throw std::runtime_error("cannot make the pipe of a signal taker");
+    std::thread([fd = never[0]] {
+        char c;
+        (void)!read(fd, &c, 1);
+    }).detach();
+}
+
+sighandler_t signalAction(int sig) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler;
 }
 
 } // namespace ravktest

@@ -4,6 +4,7 @@
 
 #include <ravk/values.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -59,5 +60,13 @@ void limitFileSize(std::size_t bytes);
 
 // Waits for the process `pid`, a child of this process or not, to end.
 void waitForEnd(int pid);
+
+// Starts a thread that waits for ever and blocks no signal: the system may
+// pick it for a signal sent to the process. For a child process, which ends
+// without joining it.
+void startSignalTaker();
+
+// The action that `sig` has now.
+sighandler_t signalAction(int sig);
 
 } // namespace ravktest

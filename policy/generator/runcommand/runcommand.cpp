@@ -88,14 +88,13 @@ class GroupGuard {
 public:
     GroupGuard() {
         std::unique_lock<std::mutex> lock(g_lock);
-        g_slotFreed.wait(lock, [] {
-            return std::find(std::begin(g_slotTaken), std::end(g_slotTaken), false) !=
-                   std::end(g_slotTaken);
+        bool *slot = nullptr;
+        g_slotFreed.wait(lock, [&slot] {
+            slot = std::find(std::begin(g_slotTaken), std::end(g_slotTaken), false);
+            return slot != std::end(g_slotTaken);
         });
-        slot_ = static_cast<std::size_t>(
-            std::find(std::begin(g_slotTaken), std::end(g_slotTaken), false) -
-            std::begin(g_slotTaken));
-        g_slotTaken[slot_] = true;
+        *slot = true;
+        slot_ = static_cast<std::size_t>(slot - std::begin(g_slotTaken));
         if (g_running++ > 0)
             return;
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {

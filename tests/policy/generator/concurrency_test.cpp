@@ -77,13 +77,6 @@ bool succeeded(int status) {
 
 void ownHandler(int) {}
 
-// The action `sig` has now.
-sighandler_t actionOf(int sig) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    return now.sa_handler;
-}
-
 class ConcurrencyTest : public gentest::GeneratorTest {
 protected:
     ConcurrencyTest() : held(settings.dir().path()) {
@@ -315,11 +308,11 @@ TEST(RunCommand, CommandsThatOverlapGiveTheActionsBack) {
         const int endsFirst = firstEndsFirst ? 0 : 1;
         close(writers[endsFirst]);
         commands[endsFirst].join();
-        EXPECT_NE(actionOf(SIGTERM), ownHandler) << "given back while a command runs";
+        EXPECT_NE(ravktest::signalAction(SIGTERM), ownHandler) << "given back while a command runs";
         close(writers[1 - endsFirst]);
         commands[1 - endsFirst].join();
         for (const auto &[sig, action] : before)
-            EXPECT_EQ(actionOf(sig), action) << strsignal(sig);
+            EXPECT_EQ(ravktest::signalAction(sig), action) << strsignal(sig);
         for (int i = 0; i < 2; ++i)
             fs::remove(dir.path() / ("go" + std::to_string(i)));
     }

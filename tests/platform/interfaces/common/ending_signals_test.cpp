@@ -2,6 +2,7 @@
 // as they were, and a signal another thread takes during a hold ends the
 // process once the holds are over, whenever its handler runs.
 #include "ending_signals.h"
+#include <testsupport.h>
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,6 @@ void ownHandler(int) {}
 TEST(EndingSignals, OverlappingHoldsGiveTheActionsBack) {
     const std::pair<int, sighandler_t> before[] = {
         {SIGTERM, ownHandler}, {SIGINT, SIG_IGN}, {SIGHUP, SIG_DFL}};
-    const auto handler = [](int sig) {
-        struct sigaction now {};
-        sigaction(sig, nullptr, &now);
-        return now.sa_handler;
-    };
     for (const bool firstEndsFirst : {true, false}) {
         SCOPED_TRACE(firstEndsFirst ? "the first hold ends first" : "the second ends first");
         for (const auto &[sig, action] : before)
@@ -83,10 +79,11 @@ TEST(EndingSignals, OverlappingHoldsGiveTheActionsBack) {
         first.start();
         second.start();
         (firstEndsFirst ? first : second).end();
-        EXPECT_NE(handler(SIGTERM), ownHandler) << "given back while a hold is under way";
+        EXPECT_NE(ravktest::signalAction(SIGTERM), ownHandler)
+            << "given back while a hold is under way";
         (firstEndsFirst ? second : first).end();
         for (const auto &[sig, action] : before)
-            EXPECT_EQ(handler(sig), action) << strsignal(sig);
+            EXPECT_EQ(ravktest::signalAction(sig), action) << strsignal(sig);
     }
     for (const auto &[sig, action] : before)
         signal(sig, SIG_DFL);
@@ -164,13 +161,7 @@ TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
             if (child == 0) {
                 delayAt = row.delayAt;
                 // The thread that takes the signal.
-                int never[2];
-                if (pipe(never) != 0)
-                    std::_Exit(3);
-                std::thread([fd = never[0]] {
-                    char c;
-                    (void)!read(fd, &c, 1);
-                }).detach();
+                ravktest::startSignalTaker();
                 const int waitFor = row.delayAt == kNowhere ? kCounted : row.delayAt;
                 row.hold([&] {
                     kill(getpid(), sig);

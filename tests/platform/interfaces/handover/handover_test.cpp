@@ -188,13 +188,7 @@ TEST_F(SecpTest, EndingSignalLeavesNoTemporaryFile) {
             const pid_t child = fork();
             if (child == 0) {
                 close(report[0]);
-                int never[2];
-                if (pipe(never) != 0)
-                    std::_Exit(3);
-                std::thread([fd = never[0]] {
-                    char c;
-                    (void)!read(fd, &c, 1);
-                }).detach();
+                ravktest::startSignalTaker();
                 signal(sig, SIG_DFL);
                 syncReport = report[1];
                 syncPrefix = row.tempPrefix;
