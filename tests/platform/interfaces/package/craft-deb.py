@@ -18,8 +18,9 @@ OUT = sys.argv[1]
 
 def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None, glob=None):
     """entries: (name, data) or (name, data, file mode), data None for a
-    directory, ("sym" or "hard", target) for a link; pax: extended header
-    records by entry name; glob: the records of a global header."""
+    directory, ("sym" or "hard", target) for a link, ("chr", ""), ("blk",
+    "") or ("fifo", "") for a device node (0, 0) or a FIFO; pax: extended
+    header records by entry name; glob: the records of a global header."""
     buf = io.BytesIO()
     with tarfile.open(fileobj=buf, mode="w", format=fmt, pax_headers=glob) as t:
         for name, data, *mode in entries:
@@ -30,7 +31,9 @@ def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None, glob=None):
                 t.addfile(info)
             elif isinstance(data, tuple):
                 kind, info.linkname = data
-                info.type = tarfile.SYMTYPE if kind == "sym" else tarfile.LNKTYPE
+                info.type = {"sym": tarfile.SYMTYPE, "hard": tarfile.LNKTYPE,
+                             "chr": tarfile.CHRTYPE, "blk": tarfile.BLKTYPE,
+                             "fifo": tarfile.FIFOTYPE}[kind]
                 info.mode = 0o777 if kind == "sym" else 0o755
                 t.addfile(info)
             else:
@@ -217,6 +220,27 @@ deb("crafted-long-names", standard(data=tar(DATA + [
 deb("hostile-name-247", standard(data=tar(DATA + [("./opt/acme/" + "n" * 247, b"x")])))
 deb("hostile-folder-name-247", standard(data=tar(DATA + [("./opt/acme/" + "m" * 247 + "/", None)])))
 deb("hostile-path-4087", standard(data=tar(DATA + deep(4087))))
+
+# Entries that dpkg cannot write where the package puts them, each a rule of
+# its own in the reader: a link, a device or a FIFO under the symbolic link
+# ./opt/acme/ln (dpkg puts links in place at the end of the unpack), listed
+# after it or before; an executable two levels under the link ./lib, the
+# standard folder between not listed; a file named "./opt//y" and a hard
+# link to "./opt/y" (dpkg finds the file only by the name the package gives
+# it); a file in a folder whose name takes 256 bytes, beyond the system's
+# limit (not listed: listed, the folder is refused for its own name).
+UNDER_LINK = DATA + [("./opt/acme/ln", ("sym", "run"))]
+for tag, entry in [("link", ("sym", "../run")), ("chr", ("chr", "")), ("blk", ("blk", "")),
+                   ("fifo", ("fifo", ""))]:
+    deb(f"unwritable-{tag}-under-link",
+        standard(data=tar(UNDER_LINK + [("./opt/acme/ln/x", entry)])))
+deb("unwritable-chr-before-link", standard(data=tar(
+    DATA + [("./opt/acme/ln/x", ("chr", "")), ("./opt/acme/ln", ("sym", "run"))])))
+deb("unwritable-two-under-link", standard(data=tar(
+    DATA + [("./lib", ("sym", "usr/lib")), ("./lib/x86_64-linux-gnu/acme-run", b"x", 0o755)])))
+deb("unwritable-hardlink-other-name", standard(data=tar(
+    DATA + [("./opt//y", b"x", 0o755), ("./opt/z", ("hard", "./opt/y"))])))
+deb("unwritable-in-folder-256", standard(data=tar(DATA + [("./opt/" + "m" * 256 + "/f", b"x")])))
 
 
 # Multi-block xz: about 900 KiB of file data in blocks of about 200 KiB

@@ -1616,6 +1616,40 @@ TEST(PackageReader, NamesAndPathsAtTheInstallersLimitsAreRead) {
     }
 }
 
+// Entries that dpkg cannot write where the package puts them (craft-deb.py;
+// dpkg --unpack into an empty root fails on each): refused, naming the entry
+// and why, never read. A symbolic link, a device or a FIFO under a symbolic
+// link of the package, listed after it or before; an executable two levels
+// under one, the folder between not listed; a file named "./opt//y" and a
+// hard link to "./opt/y", which dpkg looks up by that name alone; a file in
+// a folder whose name is longer than the system takes.
+TEST(PackageReader, EntriesDpkgCannotWriteAreRefused) {
+    const std::string underLink = "data.tar.gz: entry '/opt/acme/ln/x' lies under '/opt/acme/ln', "
+                                  "which the package lists as no folder";
+    const struct {
+        std::string file, reason;
+    } cases[] = {
+        {"unwritable-link-under-link.deb", underLink},
+        {"unwritable-chr-under-link.deb", underLink},
+        {"unwritable-blk-under-link.deb", underLink},
+        {"unwritable-fifo-under-link.deb", underLink},
+        {"unwritable-chr-before-link.deb", underLink},
+        {"unwritable-two-under-link.deb",
+         "data.tar.gz: entry '/lib/x86_64-linux-gnu/acme-run' lies under '/lib', which the "
+         "package lists as no folder"},
+        {"unwritable-hardlink-other-name.deb",
+         "data.tar.gz: entry './opt/z' is a hard link to './opt/y', which dpkg does not find: the "
+         "package names the file '/opt/y' otherwise"},
+        {"unwritable-in-folder-256.deb",
+         "mmm...' lies in a folder whose name takes 256 bytes, beyond the system's limit of 255"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ravk_get_software_list("deb", fixture(c.file)), std::nullopt);
+        EXPECT_THAT(refusal("deb", fixture(c.file)), testing::HasSubstr(c.reason));
+    }
+}
+
 // Blocks too small to be worth splitting: the parallel reading declines,
 // and the sequential reading reads the package.
 TEST(PackageReader, TinyXzBlocksAreReadSequentially) {
