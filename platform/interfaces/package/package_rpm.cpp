@@ -7,8 +7,7 @@
 // vendor's signed package reads without its key. The payload is never
 // read; that the file holds all of it is checked against the size that
 // the signature header records. The file list is read as rpm reads it or
-// refused: package_rpmfiles.cpp asks librpm's own file set (no transaction
-// set or configuration either).
+// refused: package_rpmfiles.cpp refuses it where librpm builds no file set.
 #include "package_rpm.h"
 #include "package_file.h"
 #include "package_map.h"
@@ -264,11 +263,53 @@ const std::uint32_t *fileNumbers(Header h, rpmTagVal tag, std::size_t files, Tag
     return static_cast<const std::uint32_t *>(data.td->data);
 }
 
-// What rpm -i leaves of the files' modes. A ghost (RPMFILE_GHOST) is never
-// installed, so it is never executable. Regular files of one device and
-// inode number (not 0), ghosts aside, are one file under several names:
-// rpm sets each name's mode in header order, and the last one stays on
-// all of them.
+// A ghost (RPMFILE_GHOST) is never installed; `flags` may be none.
+bool ghost(const std::uint32_t *flags, std::size_t i) {
+    return flags && flags[i] & RPMFILE_GHOST;
+}
+
+// Regular files of one device and inode number (not 0), ghosts aside, are
+// one file under several names: rpm sets each name's mode in header order,
+// and the last one stays on all of them. rpmbuild numbers the inodes by
+// the files' order, a name of a file seen before taking that file's
+// number, so where the numbers only grow no two names share one and
+// nothing is sorted.
+void shareModesOfLinks(RpmFileList &list, const std::uint32_t *inodes, const std::uint32_t *devices,
+                       const std::uint32_t *flags) {
+    const std::uint32_t files = static_cast<std::uint32_t>(list.entries.size());
+    const auto linkable = [&](std::uint32_t i) {
+        return kindOf(list.entries[i].mode) == EntryKind::Regular && !ghost(flags, i) &&
+               inodes[i] != 0;
+    };
+    const auto key = [&](std::uint32_t i) { return std::uint64_t{devices[i]} << 32 | inodes[i]; };
+    std::uint64_t last = 0; // below every key, an inode not being 0
+    bool growing = true;
+    for (std::uint32_t i = 0; i < files && growing; ++i)
+        if (linkable(i)) {
+            growing = key(i) > last;
+            last = key(i);
+        }
+    if (growing)
+        return;
+    std::vector<std::uint32_t> linked;
+    for (std::uint32_t i = 0; i < files; ++i)
+        if (linkable(i))
+            linked.push_back(i);
+    std::sort(linked.begin(), linked.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return key(a) != key(b) ? key(a) < key(b) : a < b;
+    });
+    for (auto first = linked.begin(); first != linked.end();) {
+        const auto end = std::find_if(first, linked.end(),
+                                      [&](std::uint32_t i) { return key(i) != key(*first); });
+        const std::uint16_t perm = list.entries[*(end - 1)].mode & 07777;
+        for (auto it = first; it != end; ++it)
+            list.entries[*it].mode = (list.entries[*it].mode & ~07777) | perm;
+        first = end;
+    }
+}
+
+// What rpm -i leaves of the files' modes: a ghost is never executable, and
+// names of one file share a mode.
 void takeWhatRpmLeaves(Header h, RpmFileList &list) {
     const std::size_t files = list.entries.size();
     TagData flagData, inodeData, deviceData;
@@ -276,27 +317,10 @@ void takeWhatRpmLeaves(Header h, RpmFileList &list) {
     const std::uint32_t *inodes = fileNumbers(h, RPMTAG_FILEINODES, files, inodeData);
     const std::uint32_t *devices =
         inodes ? fileNumbers(h, RPMTAG_FILEDEVICES, files, deviceData) : nullptr;
-    const auto ghost = [&](std::size_t i) { return flags && flags[i] & RPMFILE_GHOST; };
-    if (devices) {
-        std::vector<std::uint32_t> linked;
-        for (std::uint32_t i = 0; i < files; ++i)
-            if (kindOf(list.entries[i].mode) == EntryKind::Regular && !ghost(i) && inodes[i] != 0)
-                linked.push_back(i);
-        const auto key = [&](std::uint32_t i) { return std::make_pair(devices[i], inodes[i]); };
-        std::sort(linked.begin(), linked.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::make_pair(key(a), a) < std::make_pair(key(b), b);
-        });
-        for (auto first = linked.begin(); first != linked.end();) {
-            const auto end = std::find_if(first, linked.end(),
-                                          [&](std::uint32_t i) { return key(i) != key(*first); });
-            const std::uint16_t perm = list.entries[*(end - 1)].mode & 07777;
-            for (auto it = first; it != end; ++it)
-                list.entries[*it].mode = (list.entries[*it].mode & ~07777) | perm;
-            first = end;
-        }
-    }
+    if (devices)
+        shareModesOfLinks(list, inodes, devices, flags);
     for (std::size_t i = 0; i < files; ++i)
-        if (ghost(i))
+        if (ghost(flags, i))
             list.entries[i].mode &= ~0111;
 }
 
@@ -346,8 +370,8 @@ ravk::Value readRpmPackage(const std::string &path) {
     if (file.size() - headerStart < (recorded ? recorded : headerBytes + 1))
         throw PackageRefused("the file ends inside the rpm payload");
 
-    // librpm's file set is built and freed, and the header freed, before
-    // the map is built: at no time are all three held.
+    // The header is freed before the map is built: at no time are both
+    // held.
     PackageMapBuilder builder(Installer::Rpm);
     RpmFileList files = withinPart("file list", [&] {
         RpmFileList list = takeFiles(header.get());
