@@ -2,6 +2,7 @@
 #include "package_refusal.h"
 #include "package_text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace interfaces::detail {
@@ -47,11 +48,47 @@ void requireInstallable(std::string_view raw, const std::string &path, bool fold
                              std::to_string(kMaxSystemPathBytes));
 }
 
+// Whether `raw` is its own absolute form, as an rpm's paths and most of a
+// tar's (after "./") are: a "/" before each segment, and segments of
+// printable ASCII that are neither empty, "." nor "..". Such a path holds
+// no control character, is UTF-8 and leaves no folder, and one pass over
+// it spares the general way its four. Gives the longest segment's length,
+// or 0 where `raw` is not of that form.
+std::size_t plainSegments(std::string_view raw) {
+    if (raw.size() < 2 || raw[0] != '/')
+        return 0;
+    std::size_t start = 1, longest = 0;
+    const auto segmentEnds = [&](std::size_t end) {
+        const std::string_view segment(raw.data() + start, end - start);
+        longest = std::max(longest, segment.size());
+        start = end + 1;
+        return !segment.empty() && segment != "." && segment != "..";
+    };
+    for (std::size_t i = 1; i < raw.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == '/') {
+            if (!segmentEnds(i))
+                return 0;
+        } else if (c - 0x20u >= 0x5fu) { // outside ' ' to '~'
+            return 0;
+        }
+    }
+    return segmentEnds(raw.size()) ? longest : 0;
+}
+
 } // namespace
 
 std::string absolutePackagePath(std::string_view raw, bool folder, Installer installer) {
     if (raw.size() > kMaxPackagePathBytes)
         refuseEntry(raw, "is longer than 4096 bytes");
+    if (const std::size_t longest = plainSegments(raw)) {
+        std::string out(raw);
+        // well within the limits, the walk over the segments is spared
+        if (longest + kInstallSuffixBytes > kMaxSystemNameBytes ||
+            out.size() + kInstallSuffixBytes > kMaxSystemPathBytes)
+            requireInstallable(raw, out, folder, installer);
+        return out;
+    }
     if (hasControl(raw))
         refuseEntry(raw, "holds a control character");
     if (!validUtf8(raw))

@@ -127,26 +127,26 @@ EntryKind kindOf(std::uint16_t mode) {
     }
 }
 
-// Whether rpm installs the entry `shown` (as rpm -qlp lists it) where it
-// names it. rpm joins a file's directory and base name as they stand and
-// installs the file at the base name, so an empty base name, "." or one
-// holding '/' names the folder itself or a place in another folder: rpm
-// lists "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed
-// over the folder. A folder so named is left to the rule shared with the
-// .deb reader (absolutePackagePath), which refuses "/." at its end: rpm
-// makes it the folder above again, a second name for one path. A relative
-// path is listed as it stands, and a mode of no file type rpm creates is
-// refused by rpm on installing.
-void requireInstallable(const std::string &shown, std::string_view base, std::uint16_t mode) {
+// Whether rpm installs the entry of directory `dir` and base name `base`
+// (as rpm -qlp lists it, both joined) where it names it. rpm joins a file's directory and base name
+// as they stand and installs the file at the base name, so an empty base name, "." or one holding
+// '/' names the folder itself or a place in another folder: rpm lists "/usr/bin/" or "/usr/bin/."
+// as a file, which cannot be installed over the folder. A folder so named is left to the rule
+// shared with the .deb reader (absolutePackagePath), which refuses "/." at its end: rpm makes it
+// the folder above again, a second name for one path. A relative path is listed as it stands, and a
+// mode of no file type rpm creates is refused by rpm on installing.
+void requireInstallable(std::string_view dir, std::string_view base, std::uint16_t mode) {
     const bool folder = kindOf(mode) == EntryKind::Directory;
-    const char *why = shown.empty() || shown.front() != '/' ? "is not an absolute path"
+    const std::string_view start = dir.empty() ? base : dir;
+    const auto shown = [&] { return quote(std::string(dir).append(base)); };
+    const char *why = start.empty() || start.front() != '/' ? "is not an absolute path"
                       : folder                              ? nullptr
                       : base.empty()                        ? "has no base name"
                       : base == "."                         ? "has the base name '.'"
                       : base.find('/') != base.npos         ? "has a base name holding '/'"
                                                             : nullptr;
     if (why)
-        throw PackageRefused("entry " + quote(shown) + " " + why);
+        throw PackageRefused("entry " + shown() + " " + why);
     switch (mode & 0170000) {
     case 0010000:
     case 0020000:
@@ -159,7 +159,7 @@ void requireInstallable(const std::string &shown, std::string_view base, std::ui
     default:
         char octal[16];
         std::snprintf(octal, sizeof octal, "%06o", unsigned{mode});
-        throw PackageRefused("entry " + quote(shown) + " has mode " + octal +
+        throw PackageRefused("entry " + shown() + " has mode " + octal +
                              ", of no file type that rpm creates");
     }
 }
@@ -204,7 +204,8 @@ void takeWholePaths(Header h, rpmtd paths, RpmFileList &list) {
         if (!path || !mode)
             throw PackageRefused("the file list's tags do not fit together");
         const std::string_view whole(path);
-        requireInstallable(path, whole.substr(whole.rfind('/') + 1), *mode);
+        const std::size_t base = whole.rfind('/') + 1;
+        requireInstallable(whole.substr(0, base), whole.substr(base), *mode);
         list.add(0, whole, *mode);
     }
 }
@@ -235,19 +236,15 @@ RpmFileList takeFiles(Header h) {
     for (const char *d; (d = rpmtdNextString(dirs.td));)
         list.dirs.emplace_back(d);
     list.entries.reserve(count);
-    std::string path;
+    // the types checked above: an array of names, 32-bit and 16-bit numbers
+    const char *const *baseNames = static_cast<const char *const *>(bases.td->data);
+    const auto *dirIndexes = static_cast<const std::uint32_t *>(indexes.td->data);
+    const auto *fileModes = static_cast<const std::uint16_t *>(modes.td->data);
     for (rpm_count_t i = 0; i < count; ++i) {
-        rpmtdSetIndex(bases.td, static_cast<int>(i));
-        rpmtdSetIndex(indexes.td, static_cast<int>(i));
-        rpmtdSetIndex(modes.td, static_cast<int>(i));
-        const char *base = rpmtdGetString(bases.td);
-        const std::uint32_t *dir = rpmtdGetUint32(indexes.td);
-        const std::uint16_t *mode = rpmtdGetUint16(modes.td);
-        if (!base || !dir || !mode || *dir >= list.dirs.size())
+        if (dirIndexes[i] >= list.dirs.size())
             throw PackageRefused("a file names a directory the file list lacks");
-        path.assign(list.dirs[*dir]).append(base);
-        requireInstallable(path, base, *mode);
-        list.add(*dir, base, *mode);
+        requireInstallable(list.dirs[dirIndexes[i]], baseNames[i], fileModes[i]);
+        list.add(dirIndexes[i], baseNames[i], fileModes[i]);
     }
     return list;
 }
