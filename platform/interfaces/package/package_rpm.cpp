@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace interfaces::detail {
@@ -321,7 +322,9 @@ void takeWhatRpmLeaves(Header h, RpmFileList &list) {
             list.entries[i].mode &= ~0111;
 }
 
-void addFiles(const RpmFileList &list, PackageMapBuilder &builder) {
+// Takes the list, which is freed on return, before the map is finished: a
+// list emptied by assignment would keep its names' bytes.
+void addFiles(RpmFileList list, PackageMapBuilder &builder) {
     builder.expect(list.entries.size());
     std::string path;
     const char *base = list.bases.c_str();
@@ -382,8 +385,7 @@ ravk::Value readRpmPackage(const std::string &path) {
                        stringTag(header.get(), RPMTAG_SUMMARY),
                        sourceName(stringTag(header.get(), RPMTAG_SOURCERPM))};
     header.reset();
-    withinPart("file list", [&] { addFiles(files, builder); });
-    files = RpmFileList();
+    withinPart("file list", [&] { addFiles(std::move(files), builder); });
     if (release.empty())
         throw PackageRefused("the rpm header states no release");
     return builder.finish(id);
