@@ -2,6 +2,9 @@
 #include "package_refusal.h"
 #include "package_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace interfaces::detail {
@@ -47,11 +50,61 @@ void requireInstallable(std::string_view raw, const std::string &path, bool fold
                              std::to_string(kMaxSystemPathBytes));
 }
 
+// Whether `raw` is its own absolute form, as an rpm's paths and most of a
+// tar's (after "./") are: a "/" before each segment, and segments of
+// printable ASCII that are neither empty, "." nor "..". Such a path holds
+// no control character, is UTF-8 and leaves no folder, and one pass over
+// it, eight bytes at a time, spares the general way its four. Gives the
+// longest segment's length, or 0 where `raw` is not of that form.
+std::size_t plainSegments(std::string_view raw) {
+    if (raw.size() < 2 || raw[0] != '/')
+        return 0;
+    constexpr std::uint64_t ones = 0x0101010101010101u, high = ones * 0x80, low = ones * 0x7f;
+    // 0x80 in each byte of `x` that is 0, exactly (no borrow between bytes)
+    const auto zeroBytes = [&](std::uint64_t x) { return ~(((x & low) + low) | x) & high; };
+    std::size_t start = 1, longest = 0;
+    const auto segmentEnds = [&](std::size_t end) {
+        const std::size_t length = end - start;
+        const bool dots = length != 0 && raw[start] == '.' &&
+                          (length == 1 || (length == 2 && raw[start + 1] == '.'));
+        longest = std::max(longest, length);
+        start = end + 1;
+        return length != 0 && !dots;
+    };
+    for (std::size_t at = 0; at < raw.size(); at += 8) {
+        std::uint64_t word = ones * 'a';
+        if (raw.size() - at >= 8) // a fixed size: no call
+            std::memcpy(&word, raw.data() + at, 8);
+        else
+            std::memcpy(&word, raw.data() + at, raw.size() - at);
+        if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+            word = __builtin_bswap64(word);
+        // a byte from 0x80, 0x7f, or below ' '
+        if ((word & high) || zeroBytes(word ^ low) || ((word - ones * 0x20) & ~word & high))
+            return 0;
+        for (std::uint64_t slashes = zeroBytes(word ^ ones * '/'); slashes;
+             slashes &= slashes - 1) {
+            const std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(slashes)) / 8;
+            if (i != 0 && !segmentEnds(i))
+                return 0;
+        }
+    }
+    return segmentEnds(raw.size()) ? longest : 0;
+}
+
 } // namespace
 
 std::string absolutePackagePath(std::string_view raw, bool folder, Installer installer) {
     if (raw.size() > kMaxPackagePathBytes)
         refuseEntry(raw, "is longer than 4096 bytes");
+    if (const std::size_t longest = plainSegments(raw)) {
+        std::string out(raw);
+        // well within the limits, the walk over the segments is spared
+        if (longest + kInstallSuffixBytes > kMaxSystemNameBytes ||
+            out.size() + kInstallSuffixBytes > kMaxSystemPathBytes)
+            requireInstallable(raw, out, folder, installer);
+        return out;
+    }
     if (hasControl(raw))
         refuseEntry(raw, "holds a control character");
     if (!validUtf8(raw))

@@ -7,8 +7,7 @@
 // vendor's signed package reads without its key. The payload is never
 // read; that the file holds all of it is checked against the size that
 // the signature header records. The file list is read as rpm reads it or
-// refused: package_rpmfiles.cpp asks librpm's own file set (no transaction
-// set or configuration either).
+// refused: package_rpmfiles.cpp refuses it where librpm builds no file set.
 #include "package_rpm.h"
 #include "package_file.h"
 #include "package_map.h"
@@ -30,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace interfaces::detail {
@@ -128,26 +128,26 @@ EntryKind kindOf(std::uint16_t mode) {
     }
 }
 
-// Whether rpm installs the entry `shown` (as rpm -qlp lists it) where it
-// names it. rpm joins a file's directory and base name as they stand and
-// installs the file at the base name, so an empty base name, "." or one
-// holding '/' names the folder itself or a place in another folder: rpm
-// lists "/usr/bin/" or "/usr/bin/." as a file, which cannot be installed
-// over the folder. A folder so named is left to the rule shared with the
-// .deb reader (absolutePackagePath), which refuses "/." at its end: rpm
-// makes it the folder above again, a second name for one path. A relative
-// path is listed as it stands, and a mode of no file type rpm creates is
-// refused by rpm on installing.
-void requireInstallable(const std::string &shown, std::string_view base, std::uint16_t mode) {
+// Whether rpm installs the entry of directory `dir` and base name `base`
+// (as rpm -qlp lists it, both joined) where it names it. rpm joins a file's directory and base name
+// as they stand and installs the file at the base name, so an empty base name, "." or one holding
+// '/' names the folder itself or a place in another folder: rpm lists "/usr/bin/" or "/usr/bin/."
+// as a file, which cannot be installed over the folder. A folder so named is left to the rule
+// shared with the .deb reader (absolutePackagePath), which refuses "/." at its end: rpm makes it
+// the folder above again, a second name for one path. A relative path is listed as it stands, and a
+// mode of no file type rpm creates is refused by rpm on installing.
+void requireInstallable(std::string_view dir, std::string_view base, std::uint16_t mode) {
     const bool folder = kindOf(mode) == EntryKind::Directory;
-    const char *why = shown.empty() || shown.front() != '/' ? "is not an absolute path"
+    const std::string_view start = dir.empty() ? base : dir;
+    const auto shown = [&] { return quote(std::string(dir).append(base)); };
+    const char *why = start.empty() || start.front() != '/' ? "is not an absolute path"
                       : folder                              ? nullptr
                       : base.empty()                        ? "has no base name"
                       : base == "."                         ? "has the base name '.'"
                       : base.find('/') != base.npos         ? "has a base name holding '/'"
                                                             : nullptr;
     if (why)
-        throw PackageRefused("entry " + quote(shown) + " " + why);
+        throw PackageRefused("entry " + shown() + " " + why);
     switch (mode & 0170000) {
     case 0010000:
     case 0020000:
@@ -160,7 +160,7 @@ void requireInstallable(const std::string &shown, std::string_view base, std::ui
     default:
         char octal[16];
         std::snprintf(octal, sizeof octal, "%06o", unsigned{mode});
-        throw PackageRefused("entry " + quote(shown) + " has mode " + octal +
+        throw PackageRefused("entry " + shown() + " has mode " + octal +
                              ", of no file type that rpm creates");
     }
 }
@@ -205,7 +205,8 @@ void takeWholePaths(Header h, rpmtd paths, RpmFileList &list) {
         if (!path || !mode)
             throw PackageRefused("the file list's tags do not fit together");
         const std::string_view whole(path);
-        requireInstallable(path, whole.substr(whole.rfind('/') + 1), *mode);
+        const std::size_t base = whole.rfind('/') + 1;
+        requireInstallable(whole.substr(0, base), whole.substr(base), *mode);
         list.add(0, whole, *mode);
     }
 }
@@ -236,19 +237,15 @@ RpmFileList takeFiles(Header h) {
     for (const char *d; (d = rpmtdNextString(dirs.td));)
         list.dirs.emplace_back(d);
     list.entries.reserve(count);
-    std::string path;
+    // the types checked above: an array of names, 32-bit and 16-bit numbers
+    const char *const *baseNames = static_cast<const char *const *>(bases.td->data);
+    const auto *dirIndexes = static_cast<const std::uint32_t *>(indexes.td->data);
+    const auto *fileModes = static_cast<const std::uint16_t *>(modes.td->data);
     for (rpm_count_t i = 0; i < count; ++i) {
-        rpmtdSetIndex(bases.td, static_cast<int>(i));
-        rpmtdSetIndex(indexes.td, static_cast<int>(i));
-        rpmtdSetIndex(modes.td, static_cast<int>(i));
-        const char *base = rpmtdGetString(bases.td);
-        const std::uint32_t *dir = rpmtdGetUint32(indexes.td);
-        const std::uint16_t *mode = rpmtdGetUint16(modes.td);
-        if (!base || !dir || !mode || *dir >= list.dirs.size())
+        if (dirIndexes[i] >= list.dirs.size())
             throw PackageRefused("a file names a directory the file list lacks");
-        path.assign(list.dirs[*dir]).append(base);
-        requireInstallable(path, base, *mode);
-        list.add(*dir, base, *mode);
+        requireInstallable(list.dirs[dirIndexes[i]], baseNames[i], fileModes[i]);
+        list.add(dirIndexes[i], baseNames[i], fileModes[i]);
     }
     return list;
 }
@@ -264,11 +261,53 @@ const std::uint32_t *fileNumbers(Header h, rpmTagVal tag, std::size_t files, Tag
     return static_cast<const std::uint32_t *>(data.td->data);
 }
 
-// What rpm -i leaves of the files' modes. A ghost (RPMFILE_GHOST) is never
-// installed, so it is never executable. Regular files of one device and
-// inode number (not 0), ghosts aside, are one file under several names:
-// rpm sets each name's mode in header order, and the last one stays on
-// all of them.
+// A ghost (RPMFILE_GHOST) is never installed; `flags` may be none.
+bool ghost(const std::uint32_t *flags, std::size_t i) {
+    return flags && flags[i] & RPMFILE_GHOST;
+}
+
+// Regular files of one device and inode number (not 0), ghosts aside, are
+// one file under several names: rpm sets each name's mode in header order,
+// and the last one stays on all of them. rpmbuild numbers the inodes by
+// the files' order, a name of a file seen before taking that file's
+// number, so where the numbers only grow no two names share one and
+// nothing is sorted.
+void shareModesOfLinks(RpmFileList &list, const std::uint32_t *inodes, const std::uint32_t *devices,
+                       const std::uint32_t *flags) {
+    const std::uint32_t files = static_cast<std::uint32_t>(list.entries.size());
+    const auto linkable = [&](std::uint32_t i) {
+        return kindOf(list.entries[i].mode) == EntryKind::Regular && !ghost(flags, i) &&
+               inodes[i] != 0;
+    };
+    const auto key = [&](std::uint32_t i) { return std::uint64_t{devices[i]} << 32 | inodes[i]; };
+    std::uint64_t last = 0; // below every key, an inode not being 0
+    bool growing = true;
+    for (std::uint32_t i = 0; i < files && growing; ++i)
+        if (linkable(i)) {
+            growing = key(i) > last;
+            last = key(i);
+        }
+    if (growing)
+        return;
+    std::vector<std::uint32_t> linked;
+    for (std::uint32_t i = 0; i < files; ++i)
+        if (linkable(i))
+            linked.push_back(i);
+    std::sort(linked.begin(), linked.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return key(a) != key(b) ? key(a) < key(b) : a < b;
+    });
+    for (auto first = linked.begin(); first != linked.end();) {
+        const auto end = std::find_if(first, linked.end(),
+                                      [&](std::uint32_t i) { return key(i) != key(*first); });
+        const std::uint16_t perm = list.entries[*(end - 1)].mode & 07777;
+        for (auto it = first; it != end; ++it)
+            list.entries[*it].mode = (list.entries[*it].mode & ~07777) | perm;
+        first = end;
+    }
+}
+
+// What rpm -i leaves of the files' modes: a ghost is never executable, and
+// names of one file share a mode.
 void takeWhatRpmLeaves(Header h, RpmFileList &list) {
     const std::size_t files = list.entries.size();
     TagData flagData, inodeData, deviceData;
@@ -276,31 +315,16 @@ void takeWhatRpmLeaves(Header h, RpmFileList &list) {
     const std::uint32_t *inodes = fileNumbers(h, RPMTAG_FILEINODES, files, inodeData);
     const std::uint32_t *devices =
         inodes ? fileNumbers(h, RPMTAG_FILEDEVICES, files, deviceData) : nullptr;
-    const auto ghost = [&](std::size_t i) { return flags && flags[i] & RPMFILE_GHOST; };
-    if (devices) {
-        std::vector<std::uint32_t> linked;
-        for (std::uint32_t i = 0; i < files; ++i)
-            if (kindOf(list.entries[i].mode) == EntryKind::Regular && !ghost(i) && inodes[i] != 0)
-                linked.push_back(i);
-        const auto key = [&](std::uint32_t i) { return std::make_pair(devices[i], inodes[i]); };
-        std::sort(linked.begin(), linked.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::make_pair(key(a), a) < std::make_pair(key(b), b);
-        });
-        for (auto first = linked.begin(); first != linked.end();) {
-            const auto end = std::find_if(first, linked.end(),
-                                          [&](std::uint32_t i) { return key(i) != key(*first); });
-            const std::uint16_t perm = list.entries[*(end - 1)].mode & 07777;
-            for (auto it = first; it != end; ++it)
-                list.entries[*it].mode = (list.entries[*it].mode & ~07777) | perm;
-            first = end;
-        }
-    }
+    if (devices)
+        shareModesOfLinks(list, inodes, devices, flags);
     for (std::size_t i = 0; i < files; ++i)
-        if (ghost(i))
+        if (ghost(flags, i))
             list.entries[i].mode &= ~0111;
 }
 
-void addFiles(const RpmFileList &list, PackageMapBuilder &builder) {
+// Takes the list, which is freed on return, before the map is finished: a
+// list emptied by assignment would keep its names' bytes.
+void addFiles(RpmFileList list, PackageMapBuilder &builder) {
     builder.expect(list.entries.size());
     std::string path;
     const char *base = list.bases.c_str();
@@ -346,8 +370,8 @@ ravk::Value readRpmPackage(const std::string &path) {
     if (file.size() - headerStart < (recorded ? recorded : headerBytes + 1))
         throw PackageRefused("the file ends inside the rpm payload");
 
-    // librpm's file set is built and freed, and the header freed, before
-    // the map is built: at no time are all three held.
+    // The header is freed before the map is built: at no time are both
+    // held.
     PackageMapBuilder builder(Installer::Rpm);
     RpmFileList files = withinPart("file list", [&] {
         RpmFileList list = takeFiles(header.get());
@@ -361,8 +385,7 @@ ravk::Value readRpmPackage(const std::string &path) {
                        stringTag(header.get(), RPMTAG_SUMMARY),
                        sourceName(stringTag(header.get(), RPMTAG_SOURCERPM))};
     header.reset();
-    withinPart("file list", [&] { addFiles(files, builder); });
-    files = RpmFileList();
+    withinPart("file list", [&] { addFiles(std::move(files), builder); });
     if (release.empty())
         throw PackageRefused("the rpm header states no release");
     return builder.finish(id);

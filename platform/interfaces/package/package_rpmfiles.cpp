@@ -1,25 +1,23 @@
-// rpm builds the files of a package (librpm's file set) from the compressed
-// file list and the per-file data beside it; when any of it is missing or
-// of another count, it builds none and lists no file. The table below names
-// the tag for what rpm requires of the per-file data (librpm only prints
-// its complaint on standard error); librpm's own file set judges the rest.
-// That set is built without the inode numbers, whose count the table
-// checks: with them librpm also looks for hard links in a hash table that a
-// crafted header (distinct device and inode pairs of one hash) makes
-// quadratic, 60 s for 250,000 files; without them the set of 250,000 files
-// costs 0.05 s, and reading such a package 7% more instructions
-// (bench/package).
-// Nor does the set hold what librpm takes as found, never refusing the set
-// for it (digests, signatures, link targets), and it reads the per-file
-// numbers in place of copying them: it says whether rpm reads the files as
-// the query's set does, at half its memory (10 MB less for 200,000 files).
+// rpm builds the files of a package (librpm's file set, rpmfilesNew) from
+// the compressed file list and the per-file data beside it; when any of it
+// is missing or of another count, it builds none and lists no file. Where
+// it builds none for a query (rpm -qlp; librpm 4.18, lib/rpmfi.c) is
+// checked here against the header directly: the file list itself is
+// checked as it is taken (package_rpm.cpp takeFiles, at least as strictly
+// as librpm's indexSane), the per-file data by the table below, and a
+// relocated package's original paths by requireOriginalPaths. librpm's
+// own set would cost a third of the reading (27 M instructions for 20,000
+// files, most of it interning every name in a string pool) and, with the
+// inode numbers, a hash table of hard links that a crafted header makes
+// quadratic. What librpm takes as found, never refusing the set for it
+// (digests, signatures, link targets), is not checked.
 #include "package_rpmfiles.h"
 #include "package_refusal.h"
 #include "package_rpmheader.h"
 
-#include <rpm/rpmfiles.h>
 #include <rpm/rpmtag.h>
 
+#include <cstdint>
 #include <string>
 
 namespace interfaces::detail {
@@ -76,24 +74,41 @@ void requirePerFileTag(Header h, const PerFileTag &tag, std::size_t files) {
                std::to_string(files) + " files need");
 }
 
+// A relocated package keeps its original paths (ORIGBASENAMES,
+// ORIGDIRNAMES, ORIGDIRINDEXES) beside the file list. rpm builds no file
+// set when they are there but do not fit together (librpm's indexSane:
+// some directories, an index of 32 bits for each name, each naming one
+// of the directories) or name another count of files. Tag data that
+// headerGet does not give (a broken region) counts as none, as librpm
+// reads it.
+void requireOriginalPaths(Header h, std::size_t files) {
+    TagData bases, dirs, indexes;
+    if (!headerIsEntry(h, RPMTAG_ORIGBASENAMES) ||
+        !headerGet(h, RPMTAG_ORIGBASENAMES, bases.td, HEADERGET_MINMEM))
+        return;
+    headerGet(h, RPMTAG_ORIGDIRNAMES, dirs.td, HEADERGET_MINMEM);
+    headerGet(h, RPMTAG_ORIGDIRINDEXES, indexes.td, HEADERGET_MINMEM);
+    const rpm_count_t count = rpmtdCount(bases.td), dirCount = rpmtdCount(dirs.td);
+    bool fit = count > 0 && dirCount > 0 && rpmtdCount(indexes.td) == count &&
+               rpmtdType(indexes.td) == RPM_INT32_TYPE;
+    const auto *index = static_cast<const std::uint32_t *>(indexes.td->data);
+    for (rpm_count_t i = 0; fit && i < count; ++i)
+        fit = index[i] < dirCount;
+    if (!fit)
+        refuse("gives original paths (ORIGBASENAMES) whose directories do not fit them");
+    if (count != files)
+        refuse("gives " + std::to_string(count) + " original paths (ORIGBASENAMES) for its " +
+               std::to_string(files) + " files");
+}
+
 } // namespace
 
 void requireRpmReadsFiles(Header h, std::size_t files) {
-    if (files > 0)
-        for (const PerFileTag &tag : kPerFileTags)
-            requirePerFileTag(h, tag, files);
-    headerConvert(h, HEADERCONV_COMPRESSFILELIST);
-    rpmfiles set = rpmfilesNew(nullptr, h, RPMTAG_BASENAMES,
-                               RPMFI_FLAGS_QUERY | RPMFI_NOFILEINODES | RPMFI_NOFILEDIGESTS |
-                                   RPMFI_NOFILESIGNATURES | RPMFI_NOVERITYSIGNATURES |
-                                   RPMFI_NOFILELINKTOS | RPMFI_KEEPHEADER);
-    if (!set)
-        refuse("of " + std::to_string(files) + " files makes no file set for librpm");
-    const rpm_count_t read = rpmfilesFC(set);
-    rpmfilesFree(set);
-    if (read != files)
-        throw PackageRefused("rpm reads " + std::to_string(read) + " files from the file list, " +
-                             "not its " + std::to_string(files));
+    if (files == 0)
+        return; // rpm requires nothing more of a package without files
+    for (const PerFileTag &tag : kPerFileTags)
+        requirePerFileTag(h, tag, files);
+    requireOriginalPaths(h, files);
 }
 
 } // namespace interfaces::detail

@@ -11,8 +11,7 @@ namespace interfaces::detail {
 // of the main header `h`, as many as this reader took from it: rpm lists no
 // file at all (rpm -qlp: "(contains no files)") when the per-file data it
 // needs is missing or of another count, so a package whose files rpm would
-// never install must not offer them. Converts an old-form file list
-// (OLDFILENAMES) in `h` to the compressed one, as rpm does on reading.
+// never install must not offer them.
 void requireRpmReadsFiles(Header h, std::size_t files);
 
 } // namespace interfaces::detail

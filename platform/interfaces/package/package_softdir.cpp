@@ -291,12 +291,15 @@ void SoftdirCollector::note(const std::string &path, bool isDirectory) {
     if (const std::string_view program = programName(path);
         !program.empty() && !isDirectory && programs_.size() < kMaxServiceNames)
         programs_.emplace_back(program);
-    std::string dir = isDirectory ? path : path.substr(0, path.rfind('/'));
-    if (dir.empty() || dir == "/")
+    const std::string_view dir =
+        isDirectory ? std::string_view(path) : std::string_view(path).substr(0, path.rfind('/'));
+    // most entries lie in the folder of the one before
+    if (dir.empty() || dir == "/" || (lastDir_ && *lastDir_ == dir))
         return;
-    const auto [at, added] = seen_.insert(std::move(dir));
+    const auto [at, added] = seen_.emplace(dir);
     if (added)
         dirs_.push_back(&*at);
+    lastDir_ = &*at;
 }
 
 // Each directory is walked on its own from the top: the walks together cost

@@ -77,6 +77,7 @@ private:
     // Directories that are entries or hold one, in first-seen order.
     std::unordered_set<std::string> seen_;
     std::vector<const std::string *> dirs_; // into seen_
+    const std::string *lastDir_ = nullptr;  // the last one noted, into seen_
     // The names of the services and of the system programs the package
     // installs.
     std::vector<std::string> services_, programs_;

@@ -1,9 +1,13 @@
 """The .rpm side of the differential check that rpmbuild makes: a build recipe
-with a real payload drawn from a grammar of %files forms (%attr, %dir,
-%config, %doc, %ghost files and folders, hard links, symbolic links,
-FIFOs, devices), packed with one of the payload compressors this rpm
-takes. Each package holds plain entries and at most one odd item, named
-by its feature as in diffgen_deb; rpm installs every one of them."""
+with a real payload drawn from a grammar of %files forms (%attr, %defattr,
+%dir, %config, %config(noreplace), %doc, %license, %lang, %caps,
+%artifact, %verify, %ghost files and folders, hard links, symbolic links,
+FIFOs, devices) under a header with or without an Epoch, relocatable
+(Prefix) or not, noarch or for this machine, packed with one of the
+payload compressors this rpm takes. Each package holds plain entries and
+at most one odd item, named by its feature as in diffgen_deb; rpm
+installs every one of them."""
+import glob
 import os
 import subprocess
 
@@ -12,13 +16,26 @@ PERMS = [0o644, 0o755, 0o600, 0o700, 0o711, 0o4755, 0o744, 0o640]
 # Every payload compressor rpmbuild writes and rpm -i reads here.
 PAYLOADS = ["w9.gzdio", "w6.xzdio", "w3.zstdio", "w9.bzdio", "w6.lzdio", "w.ufdio"]
 SEGMENT_LENGTHS = [246, 247, 255]
-RECIPE_HEAD = """Name: difftest
-Version: 1.0
+# Flags vendors put before a file's %attr; rpm installs each such file.
+FILE_FLAGS = ["", "", "%config ", "%config(noreplace) ", "%doc ", "%license ", "%lang(de) ",
+              "%artifact ", "%verify(not mode) ", "%verify(not md5 size mtime) "]
+# The places above all lie under these, as a relocatable package's files must.
+PREFIXES = ["/opt", "/usr"]
+
+
+def recipe_head(rnd):
+    """The header's part of the recipe: an Epoch or none, relocatable or not,
+    noarch or for this machine."""
+    epoch = f"Epoch: {rnd.choice([0, 1, 7])}\n" if rnd.random() < 0.3 else ""
+    prefixes = "".join(f"Prefix: {p}\n" for p in PREFIXES) if rnd.random() < 0.3 else ""
+    arch = "noarch" if rnd.random() < 0.7 else "x86_64"
+    return f"""Name: difftest
+{epoch}Version: 1.0
 Release: 1
 Summary: generated
 License: none
-BuildArch: noarch
-AutoReqProv: no
+BuildArch: {arch}
+{prefixes}AutoReqProv: no
 %description
 generated
 """
@@ -38,6 +55,7 @@ class Recipe:
 
     def __init__(self, rnd):
         self.rnd, self.install, self.files, self.counter = rnd, [], [], 0
+        self.head = recipe_head(rnd)
         for place in PLACES + ["/opt/q/deep"]:
             self.install.append(f"mkdir -p %{{buildroot}}{place}")
         if rnd.random() < 0.7:
@@ -69,8 +87,7 @@ class Recipe:
         r = self.rnd
         choice = r.randrange(9)
         if choice <= 2:
-            self.file(flags=r.choice(["", "", "%config ", "%config(noreplace) ", "%doc ",
-                                      "%verify(not mode) "]))
+            self.file(flags=r.choice(FILE_FLAGS))
         elif choice == 3:
             path = self.name()
             self.install.append(f"mkdir -p '%{{buildroot}}{path}'")
@@ -100,8 +117,10 @@ class Recipe:
         r = self.rnd
         key = r.choice(["hardlink-modes-differ", "hardlink-modes-differ-across", "ghost-file",
                         "ghost-existing", "ghost-dir", "ghost-symlink", "ghost-fifo",
-                        "config-missingok-exec", "name-space", "exclude", "segment"])
-        if key.startswith("hardlink"):
+                        "config-missingok-exec", "name-space", "exclude", "segment", "caps",
+                        "defattr", "flagged-exec", "lang-dir", "hardlink-flags-differ",
+                        "hardlink-ghost"])
+        if key.startswith("hardlink-modes"):
             perms = r.sample(PERMS, r.randint(2, 3))
             self.links(perms, ["/opt/p"] if key == "hardlink-modes-differ" else None)
         elif key == "ghost-file":
@@ -131,13 +150,55 @@ class Recipe:
             key = f"segment-{length}"
         elif key == "name-space":
             self.file(path=self.name() + " x", perm=0o755)
+        elif key == "caps":
+            # file capabilities, which rpm -i sets beside the mode
+            perm = r.choice([0o755, 0o750, 0o644])
+            cap = r.choice(["cap_net_bind_service=ep", "cap_net_raw,cap_net_admin=ep",
+                            "cap_sys_nice+ep"])
+            self.file(perm=perm, flags=f"%caps({cap}) ")
+        elif key == "defattr":
+            # entries without %attr take the %defattr after which they come,
+            # a "-" there keeping the mode the build root gives them
+            fmode, dmode = r.choice(["0755", "0644", "0750", "-"]), r.choice(["0755", "0700", "-"])
+            self.files.append(f"%defattr({fmode},root,root,{dmode})")
+            path, built = self.name(), r.choice(PERMS)
+            self.install.append(f"head -c 10 /dev/urandom > '%{{buildroot}}{path}'")
+            self.install.append(f"chmod {built:04o} '%{{buildroot}}{path}'")
+            self.files.append(f"\"{path}\"")
+            folder = self.name()
+            self.install.append(f"mkdir -m 0711 '%{{buildroot}}{folder}'")
+            self.files.append(f"%dir {folder}")
+            self.files.append("%defattr(-,root,root,-)")
+            key += "-keep" if fmode == "-" else "-exec" if fmode in ("0755", "0750") else ""
+        elif key == "flagged-exec":
+            flags = r.choice(FILE_FLAGS[2:])
+            self.file(perm=r.choice([0o755, 0o4755, 0o711]), flags=flags)
+            key = "flagged-exec-" + flags.strip("% ").split("(")[0]
+        elif key == "lang-dir":
+            path = self.name()
+            self.install.append(f"mkdir -p '%{{buildroot}}{path}'")
+            self.files.append(f"%lang(fr) %dir %attr(0755,root,root) {path}")
+            self.file(path=path + "/run", perm=0o755, flags="%lang(fr) ")
+        elif key == "hardlink-flags-differ":
+            # names of one file, each with other flags
+            first = self.file(perm=0o644, flags="%doc ")
+            other = self.name()
+            self.install.append(f"ln '%{{buildroot}}{first}' '%{{buildroot}}{other}'")
+            self.files.append(f"%config(noreplace) %attr(0755,root,root) \"{other}\"")
+        elif key == "hardlink-ghost":
+            # a second name of a file that is a %ghost: rpm installs no
+            # ghost, so the file keeps its own mode
+            first = self.file(perm=r.choice([0o755, 0o644]))
+            other = self.name()
+            self.install.append(f"ln '%{{buildroot}}{first}' '%{{buildroot}}{other}'")
+            self.files.append(f"%ghost %attr({r.choice([0o755, 0o644]):04o},root,root) \"{other}\"")
         else:
             path = self.file(perm=0o755)
             self.files[-1] = f"%exclude {path}"
         return key
 
     def text(self):
-        return (RECIPE_HEAD + "%install\n" + "\n".join(self.install) + "\n%files\n" +
+        return (self.head + "%install\n" + "\n".join(self.install) + "\n%files\n" +
                 "\n".join(self.files) + "\n")
 
 
@@ -167,4 +228,4 @@ def build(recipe, payload, work):
                     "--define", f"_binary_payload {payload}"] + FAST + [path],
                    check=True, capture_output=True, timeout=120,
                    env=dict(os.environ, OMP_NUM_THREADS="1"))
-    return os.path.join(top, "RPMS", "noarch", "difftest-1.0-1.noarch.rpm")
+    return glob.glob(os.path.join(top, "RPMS", "*", "difftest-*.rpm"))[0]

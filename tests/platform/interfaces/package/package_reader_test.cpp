@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -381,15 +382,18 @@ void putTag(Header h, const RpmTag &t) {
 }
 
 // A binary .rpm of the main header with the file list `tags` (and a name,
-// version and release) and 16 bytes of payload; the signature records the
-// size of both.
-std::string craftedRpm(const std::vector<RpmTag> &tags) {
+// version and release, and what `more` puts) and 16 bytes of payload; the
+// signature records the size of both.
+std::string craftedRpm(const std::vector<RpmTag> &tags,
+                       const std::function<void(Header)> &more = {}) {
     const interfaces::detail::HeaderPtr h(headerNew());
     headerPutString(h.get(), RPMTAG_NAME, "crafted");
     headerPutString(h.get(), RPMTAG_VERSION, "1.0");
     headerPutString(h.get(), RPMTAG_RELEASE, "1");
     for (const RpmTag &t : tags)
         putTag(h.get(), t);
+    if (more)
+        more(h.get());
     unsigned size = 0;
     void *blob = headerExport(h.get(), &size);
     const std::string magic("\x8e\xad\xe8\x01\0\0\0\0", 8);
@@ -456,12 +460,41 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
         {"digests-2", {{RPMTAG_FILEDIGESTS, strings, 2}}, ""},
         {"signatures-2", {{RPMTAG_FILESIGNATURES, strings, 2}}, ""},
         {"verity-signatures-2", {{RPMTAG_VERITYSIGNATURES, strings, 2}}, ""},
-        // what librpm alone tells: a relocated package's original paths
-        // without their directories
+        // a relocated package's original paths: without their directories,
+        // their indexes or of another count, rpm builds no file set
         {"original-paths",
          {{RPMTAG_ORIGBASENAMES, strings, 3}, {RPMTAG_ORIGDIRINDEXES, int32, 3}},
-         "file list: the file list of 3 files makes no file set for librpm; rpm reads no files "
-         "from it"},
+         "file list: the file list gives original paths (ORIGBASENAMES) whose directories do not "
+         "fit them; rpm reads no files from it"},
+        {"original-paths-sound",
+         {{RPMTAG_ORIGBASENAMES, strings, 3},
+          {RPMTAG_ORIGDIRNAMES, strings, 1},
+          {RPMTAG_ORIGDIRINDEXES, int32, 3}},
+         ""},
+        {"original-paths-2",
+         {{RPMTAG_ORIGBASENAMES, strings, 2},
+          {RPMTAG_ORIGDIRNAMES, strings, 1},
+          {RPMTAG_ORIGDIRINDEXES, int32, 2}},
+         "gives 2 original paths (ORIGBASENAMES) for its 3 files"},
+        {"original-indexes-2",
+         {{RPMTAG_ORIGBASENAMES, strings, 3},
+          {RPMTAG_ORIGDIRNAMES, strings, 1},
+          {RPMTAG_ORIGDIRINDEXES, int32, 2}},
+         "original paths (ORIGBASENAMES) whose directories do not fit"},
+        {"original-indexes-16-bit",
+         {{RPMTAG_ORIGBASENAMES, strings, 3},
+          {RPMTAG_ORIGDIRNAMES, strings, 1},
+          {RPMTAG_ORIGDIRINDEXES, int16, 3}},
+         "original paths (ORIGBASENAMES) whose directories do not fit"},
+        {"original-paths-old-form",
+         {noBaseNames,
+          noDirNames,
+          noDirIndexes,
+          {RPMTAG_OLDFILENAMES, strings, 3},
+          {RPMTAG_ORIGBASENAMES, strings, 2},
+          {RPMTAG_ORIGDIRNAMES, strings, 1},
+          {RPMTAG_ORIGDIRINDEXES, int32, 2}},
+         "gives 2 original paths (ORIGBASENAMES) for its 3 files"},
         // the old form, which rpm converts on reading
         {"old-form",
          {noBaseNames, noDirNames, noDirIndexes, {RPMTAG_OLDFILENAMES, strings, 3}},
@@ -514,6 +547,76 @@ TEST(PackageReader, RpmFileListIsReadWhereRpmReadsIt) {
         EXPECT_EQ(rpmReadsFiles(ravktest::readFile(fixture(name))), files);
         const auto map = ravk_get_software_list("rpm", fixture(name));
         EXPECT_EQ(map ? static_cast<long>((*map)["soft_all_file"].size()) : -1, files);
+    }
+}
+
+// Which names rpm -i takes for one file (librpm's hard-link sets): regular
+// files of one device and inode, not 0, that are no ghosts; each name of
+// a set takes the mode of the last in header order. A ghost, a link or a
+// device of the same numbers joins no set, and changes no mode of the
+// others.
+TEST(PackageReader, RpmHardLinkSetsAreRpmsOwn) {
+    struct Case {
+        std::string name;
+        std::uint16_t modes[3];
+        std::uint32_t inodes[3], devices[3], flags[3];
+        std::vector<std::string> executable;
+    };
+    const std::uint32_t ghost = RPMFILE_GHOST;
+    const Case cases[] = {
+        {"one-file", {0100755, 0100644, 0100755}, {1, 1, 2}, {1, 1, 1}, {}, {"/opt/d/f2"}},
+        {"last-name-wins",
+         {0100644, 0100644, 0100755},
+         {5, 5, 5},
+         {1, 1, 1},
+         {},
+         {"/opt/d/f0", "/opt/d/f1", "/opt/d/f2"}},
+        {"devices-differ",
+         {0100755, 0100644, 0100755},
+         {1, 1, 2},
+         {1, 2, 1},
+         {},
+         {"/opt/d/f0", "/opt/d/f2"}},
+        {"inode-0",
+         {0100755, 0100644, 0100755},
+         {0, 0, 2},
+         {1, 1, 1},
+         {},
+         {"/opt/d/f0", "/opt/d/f2"}},
+        {"ghost",
+         {0100755, 0100644, 0100755},
+         {1, 1, 2},
+         {1, 1, 1},
+         {0, ghost, 0},
+         {"/opt/d/f0", "/opt/d/f2"}},
+        {"symbolic-link",
+         {0100755, 0120644, 0100755},
+         {1, 1, 2},
+         {1, 1, 1},
+         {},
+         {"/opt/d/f0", "/opt/d/f2"}},
+        {"device",
+         {0100755, 0020644, 0100755},
+         {1, 1, 2},
+         {1, 1, 1},
+         {},
+         {"/opt/d/f0", "/opt/d/f2"}},
+    };
+    ravktest::ScratchDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir.path() / (c.name + ".rpm");
+        ravktest::writeFile(
+            file, craftedRpm({std::begin(kThreeFiles), std::end(kThreeFiles)}, [&](Header h) {
+                headerDel(h, RPMTAG_FILEMODES);
+                headerPutUint16(h, RPMTAG_FILEMODES, c.modes, 3);
+                headerPutUint32(h, RPMTAG_FILEINODES, c.inodes, 3);
+                headerPutUint32(h, RPMTAG_FILEDEVICES, c.devices, 3);
+                headerPutUint32(h, RPMTAG_FILEFLAGS, c.flags, 3);
+            }));
+        const auto map = ravk_get_software_list("rpm", file.string());
+        ASSERT_TRUE(map) << refusal("rpm", file.string());
+        EXPECT_EQ((*map)["soft_exec_file"], Value(c.executable));
     }
 }
 
