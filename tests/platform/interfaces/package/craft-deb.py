@@ -122,9 +122,15 @@ deb("hostile-stray-member", standard() + [("evil", b"x")])
 deb("hostile-control-not-gzip", [standard()[0], ("control.tar.gz", tar(DATA, False)),
                                  standard()[2]])
 
-# pax extended headers whose numbers are none. A tar reader takes
-# "size=12abc" for 12: the empty ./opt/acme/run would have 512 bytes of
-# data, the header of ./opt/acme/hidden, and that entry would be lost.
+# pax extended headers whose numbers are none, in control.tar, which dpkg
+# extracts with tar (its own unpacker refuses every pax header in data.tar).
+# A tar reader takes "size=12abc" for 12: the empty ./run would have 512
+# bytes of data, the header of ./control, and the control file would be lost.
+def pax_control(records, extra=(), run=b""):
+    return tar([("./", None), ("./run", run)] + list(extra) + [("./control", control_text())],
+               fmt=tarfile.PAX_FORMAT, pax={"./run": records})
+
+
 PAX_DATA = DATA[:3] + [("./opt/acme/run", b""), ("./opt/acme/hidden", b""),
                        ("./opt/acme/last", b"x")]
 
@@ -146,20 +152,21 @@ for tag, key, value in [
         ("sparse-major", "GNU.sparse.major", "1.0"),
         ("sparse-minor", "GNU.sparse.minor", "2147483648"),
         ("sparse-map", "GNU.sparse.map", "0,5,10")]:
-    deb(f"hostile-pax-{tag}", standard(data=pax_data({key: value})))
-# A pax global header renames every later entry to tar; dpkg refuses it.
+    deb(f"hostile-pax-{tag}", standard(ctl=pax_control({key: value})))
+# Any pax header in data.tar, sound numbers and all, a global one (which
+# renames every later entry to tar) too: dpkg refuses the package.
+deb("hostile-pax-data", standard(data=pax_data({"mtime": "1.5"})))
 deb("hostile-pax-global", standard(data=pax_data({}, glob={"path": "./opt/acme/gevil"})))
 deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
                                              fmt=tarfile.PAX_FORMAT,
                                              pax={"./control": {"uid": "abc"}})))
 # A pax size holds for its entry alone: the symbolic link after the file
 # that one is given for has none.
-deb("crafted-pax-size", standard(data=tar(
-    DATA + [("./opt/acme/link", ("sym", "run"))], fmt=tarfile.PAX_FORMAT,
-    pax={"./opt/acme/run": {"size": "1"}})))
+deb("crafted-pax-size",
+    standard(ctl=pax_control({"size": "1"}, [("./link", ("sym", "run"))], run=b"x")))
 # Sound numbers at their limits, a time before 1970, and a text that only
 # looks like one.
-deb("crafted-pax", standard(data=pax_data(
+deb("crafted-pax", standard(ctl=pax_control(
     {"mtime": "1700000000.123456789", "atime": "-86400.5", "uid": "4294967295", "gid": "0",
      "SCHILY.nlink": "1", "comment": "size=12abc"})))
 
@@ -176,7 +183,7 @@ raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 
 
 # The pax header after a GNU long name whose size is written in base-256,
-# as the reader finds its way to it.
+# as the reader finds its way to it; and one that no entry follows.
 def extension(name, kind, body, size=None):
     size = size or b"%011o\0" % len(body)
     return header(name, kind, size) + body + bytes(-len(body) % 512)
@@ -190,6 +197,8 @@ deb("hostile-pax-after-longname", standard(data=gzip.compress(
               b"\x80" + bytes(10) + bytes([len(long_name) + 1])) +
     extension(b"././@PaxHeader", b"x", b"14 size=12abc\n") + header(b"./opt/acme/run") +
     header(b"./opt/acme/hidden") + header(b"./opt/acme/last") + bytes(1024))))
+deb("hostile-pax-at-end", standard(data=gzip.compress(
+    header(b"./", b"5") + extension(b"././@PaxHeader", b"x", b"12 uid=100\n") + bytes(1024))))
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
 # 9,000 paths of 4,000 bytes (in folders of 199-byte names): each within
 # the caps on one path, together beyond the 32 MiB the reader allows for
