@@ -40,6 +40,23 @@ def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None, glob=None):
     return gzip.compress(raw, compresslevel=1) if compress else raw
 
 
+def with_folders(entries):
+    """entries, each folder above an entry listed before it where no entry
+    does so already: dpkg writes an entry only into a folder in place."""
+    out, seen = [], set()
+    for entry in entries:
+        parts = entry[0].removeprefix("./").rstrip("/").split("/")
+        for depth in range(1, len(parts)):
+            folder = "./" + "/".join(parts[:depth]) + "/"
+            if folder not in seen:
+                seen.add(folder)
+                out.append((folder, None))
+        if entry[1] is None:
+            seen.add(entry[0])
+        out.append(entry)
+    return out
+
+
 def ar(members):
     out = [b"!<arch>\n"]
     for name, data in members:
@@ -72,21 +89,21 @@ def standard(ctl=None, data=None):
 
 deb("crafted-ok", standard())
 # Links are listed as they stand and never followed, whatever they point at.
-# The hard link in /opt/acme-tools is the only entry there: the folder is
+# The hard link in /opt/acme-tools is the only file there: the folder is
 # offered for its sake.
-deb("crafted-links", standard(data=tar(DATA + [
+deb("crafted-links", standard(data=tar(with_folders(DATA + [
     ("./opt/acme/again", ("hard", "./opt/acme/run")),
     ("./opt/acme-tools/run", ("hard", "./opt/acme/run")),
     ("./opt/acme/shadow", ("sym", "/etc/shadow")),
     ("./opt/acme/up", ("sym", "../../../..")),
-])))
+]))))
 # A path named again: installers differ on which listing wins (dpkg
 # installs the last), so it is refused.
 deb("hostile-repeats", standard(data=tar(DATA + [
     ("./opt/acme/run", b"y", 0o644), ("./opt/acme/", None), ("./opt/acme/run", b"z"),
 ])))
-# Files only, no directory entries: the directories come from the paths.
-deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar([
+# Files, each folder listed just before the first entry in it.
+deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar(with_folders([
     ("./usr/share/locale/de/LC_MESSAGES/acme.mo", b"x"),
     ("./usr/share/icons/hicolor/48x48/apps/acme.png", b"x"),
     ("./usr/lib/systemd/system/acme.timer", b"x"),
@@ -100,7 +117,21 @@ deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar([
     ("./var/lib/acme/state", b"x"),
     ("./usr/share/acme/data", b"x"),
     ("./topfile", b"x"),
-])))
+]))))
+# Folders not in place when dpkg comes to an entry in them (missing, or
+# listed after it): a platform has its standard folders, but not a
+# product's own, nor one that only packages make (/usr/share/vim).
+for tag, entries in [
+        ("vendor-missing", DATA + [("./opt/acme/lib/x", b"x")]),
+        ("vendor-after", DATA + [("./opt/acme/lib/x", b"x"), ("./opt/acme/lib/", None)]),
+        ("vendor-deep", DATA + [("./opt/acme/a/", None), ("./opt/acme/a/b/c/x", b"x")]),
+        ("filled-missing", DATA + [("./usr/share/vim/acme.vim", b"x")]),
+        ("system-missing", DATA + [("./usr/share/doc/acme/", None),
+                                   ("./usr/share/doc/acme/copyright", b"x"),
+                                   ("./usr/lib/x86_64-linux-gnu/libacme.so", b"x")]),
+        ("system-after", DATA + [("./etc/default/acme", b"x"), ("./etc/default/", None),
+                                 ("./etc/", None)])]:
+    deb(f"folder-{tag}", standard(data=tar(entries)))
 for tag, package in [("slash", b"acme/guard"), ("dotdot", b"acme..guard"),
                      ("blank", b"acme guard"), ("bell", b"acme\x07guard"),
                      ("nul", b"acme\x00guard"), ("escape", b"acme\x1bguard"),
@@ -300,7 +331,7 @@ def multiblock_tar(fmt, cut=None, pax=None):
                 ("./opt/multi/data/说明.txt", rand.randbytes(70000)),
                 ("./opt/multi/again", ("hard", "./opt/multi/bin/run-3")),
                 ("./opt/multi/link", ("sym", "../../etc/shadow"))]
-    raw = tar(entries, compress=False, fmt=fmt, pax=pax)
+    raw = tar(with_folders(entries), compress=False, fmt=fmt, pax=pax)
     return raw[:cut] if cut else raw
 
 

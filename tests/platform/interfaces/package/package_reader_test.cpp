@@ -181,6 +181,32 @@ TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/var/lib/acme"}));
 }
 
+// dpkg writes an entry only into a folder in place: one the package lists
+// before it, or one that a platform has by standard, listed or not, before
+// or after. A product's own folder, or one that only packages make, that
+// is missing or listed after an entry in it is refused, by its name.
+TEST(PackageReader, FoldersNotInPlaceAreRefusedUnlessStandard) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"vendor-missing", "data.tar.gz: entry '/opt/acme/lib/x' lies in '/opt/acme/lib', which "
+                           "the package does not list: dpkg cannot install it unless that folder "
+                           "exists already, and it is no folder a platform has by standard; list "
+                           "the folder before the entries in it"},
+        {"vendor-after", "data.tar.gz: entry '/opt/acme/lib/x' comes before its folder "
+                         "'/opt/acme/lib': dpkg cannot install it unless"},
+        {"vendor-deep", "data.tar.gz: entry '/opt/acme/a/b/c/x' lies in '/opt/acme/a/b/c', which"},
+        {"filled-missing", "data.tar.gz: entry '/usr/share/vim/acme.vim' lies in '/usr/share/vim'"},
+        {"system-missing", ""},
+        {"system-after", ""},
+    };
+    for (const auto &[tag, reason] : cases) {
+        const std::string deb = fixture("folder-"s + tag + ".deb");
+        if (*reason)
+            EXPECT_THAT(refusal("deb", deb), testing::StartsWith(reason)) << tag;
+        else
+            EXPECT_TRUE(ravk_get_software_list("deb", deb)) << tag << " " << refusal("deb", deb);
+    }
+}
+
 // Links are data: a hard link is one more name of its (executable) file,
 // whose folder it makes the package's as a file would, a symbolic link is
 // listed and never followed, wherever it points.
@@ -190,9 +216,10 @@ TEST(PackageReader, LinksAreListedNeverFollowed) {
     EXPECT_EQ((*map)["soft_exec_file"],
               Value::array({"/opt/acme/run", "/opt/acme/again", "/opt/acme-tools/run"}));
     EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
-    EXPECT_EQ((*map)["soft_all_file"],
-              Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again",
-                            "/opt/acme-tools/run", "/opt/acme/shadow", "/opt/acme/up"}));
+    EXPECT_EQ(
+        (*map)["soft_all_file"],
+        Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again", "/opt/acme-tools",
+                      "/opt/acme-tools/run", "/opt/acme/shadow", "/opt/acme/up"}));
     EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/opt/acme-tools"}));
 }
 
@@ -1344,8 +1371,8 @@ TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
         std::vector<std::string> listed;
         std::size_t entries;
     } cases[] = {
-        {"multiblock-gnu.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
-        {"multiblock-memory.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
+        {"multiblock-gnu.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 43},
+        {"multiblock-memory.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 43},
         {"multiblock-flood.deb", {"/opt", "/opt/flood"}, 2},
     };
     for (const auto &c : cases) {
