@@ -1,5 +1,7 @@
 """The .deb side of the differential check: a package drawn from a grammar
-of tar header variants, compressed member forms and ar member variants.
+of tar header variants, compressed member forms and ar member variants, or
+a product's tree that GNU tar or bsdtar archives in one of its formats
+(tar_built).
 Each package holds sound entries and at most one odd item, whose name (the
 feature) says what is odd about it, so that a disagreement is laid to one
 shape. A package without an odd item is sound: dpkg installs it, and the
