@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
   qtbase5-dev qtbase5-dev-tools libqt5test5 \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   nlohmann-json3-dev libarchive-dev librpm-dev liblzma-dev libzstd-dev zlib1g-dev libbz2-dev \
-  rpm dpkg-dev xz-utils zstd gzip bzip2 file \
+  rpm dpkg-dev xz-utils zstd gzip bzip2 file libarchive-tools \
   make m4 checkpolicy semodule-utils selinux-policy-dev selinux-policy-default \
   policycoreutils selinux-utils libselinux1-dev setools \
   python3 python3-openpyxl \

@@ -9,8 +9,10 @@ namespace interfaces::detail {
 namespace {
 
 // Shared places of the file-system hierarchy (FHS 3.0 and systemd's
-// file-hierarchy(7), with the usual Debian and rpm additions). "*" stands
-// for the characters of one path segment (multiarch folders, run levels).
+// file-hierarchy(7), with the usual Debian and rpm additions), which a
+// platform has by standard. "*" stands for the characters of one path
+// segment (multiarch folders, run levels). The differential check reads
+// this table to make these places in its private roots.
 constexpr const char *kStandardDirectories[] = {
     "/",
     "/bin",
@@ -114,8 +116,13 @@ constexpr const char *kStandardDirectories[] = {
     "/etc/pki",
     "/etc/ssl",
     "/etc/ssl/certs",
-    // Places that packages of many products fill side by side: build-system
-    // files, multiarch headers, editor and debugger add-ons, bug scripts.
+};
+
+// Places that packages of many products fill side by side, standard
+// directories too, though a platform has them only once a package made
+// them: build-system files, multiarch headers, editor and debugger add-ons,
+// bug scripts.
+constexpr const char *kFilledDirectories[] = {
     "/usr/include/*-linux-gnu*",
     "/usr/lib/cmake",
     "/usr/lib/*-linux-gnu*/cmake",
@@ -239,7 +246,7 @@ constexpr const char *kNamespaceTrees[] = {
 // label the headers it is built from.
 constexpr std::string_view kHeaderTree = "include";
 
-enum class Kind { Standard, Shared, Namespace };
+enum class Kind { Standard, Filled, Shared, Namespace };
 
 // One place of the tables, split into the names of its path.
 struct Place {
@@ -263,6 +270,7 @@ const std::vector<Place> &places() {
     static const std::vector<Place> all = [] {
         std::vector<Place> v;
         addPlaces(v, kStandardDirectories, Kind::Standard);
+        addPlaces(v, kFilledDirectories, Kind::Filled);
         addPlaces(v, kSharedTrees, Kind::Shared);
         addPlaces(v, kNamespaceTrees, Kind::Namespace);
         return v;
@@ -326,20 +334,26 @@ void PlaceWalk::enter(std::string_view name) {
 }
 
 void PlaceWalk::settle() {
-    standard_ = shared_ = namespace_ = holdsShared_ = false;
+    platform_ = standard_ = shared_ = namespace_ = holdsShared_ = false;
     for (std::size_t i : open_) {
         const Place &place = places()[i];
         if (place.names.size() == depth_) {
-            standard_ = standard_ || place.kind == Kind::Standard;
+            platform_ = platform_ || place.kind == Kind::Standard;
+            standard_ = standard_ || place.kind == Kind::Standard || place.kind == Kind::Filled;
             shared_ = shared_ || place.kind == Kind::Shared;
             namespace_ = namespace_ || place.kind == Kind::Namespace;
         } else
-            holdsShared_ = holdsShared_ || place.kind != Kind::Standard;
+            holdsShared_ =
+                holdsShared_ || place.kind == Kind::Shared || place.kind == Kind::Namespace;
     }
 }
 
 bool isStandardDirectory(std::string_view dir) {
     return walkTo(dir).standard();
+}
+
+bool isPlatformDirectory(std::string_view dir) {
+    return walkTo(dir).platform();
 }
 
 bool isSharedTree(std::string_view dir) {

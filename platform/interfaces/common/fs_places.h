@@ -34,6 +34,7 @@ public:
     // isStandardDirectory, isSharedTree and isNamespaceTree of the directory
     // reached.
     bool standard() const { return standard_; }
+    bool platform() const { return platform_; } // isPlatformDirectory
     bool sharedTree() const { return shared_; }
     bool namespaceTree() const { return namespace_; }
     // A shared or namespace tree of the hierarchy lies below the directory
@@ -45,7 +46,8 @@ private:
 
     std::vector<std::size_t> open_; // indexes of the places still open
     std::size_t depth_ = 0;
-    bool standard_ = false, shared_ = false, namespace_ = false, holdsShared_ = false;
+    bool platform_ = false, standard_ = false, shared_ = false, namespace_ = false,
+         holdsShared_ = false;
 };
 
 // A standard directory of the hierarchy (FHS 3.0 and systemd's
@@ -57,6 +59,12 @@ private:
 // directory itself is meant: what lies inside may be one product's. `dir`
 // is absolute, normalised, without a final "/".
 bool isStandardDirectory(std::string_view dir);
+
+// A standard directory that a platform has by standard, before any package
+// made it: those of FHS 3.0 and systemd's file-hierarchy(7) with the usual
+// Debian and rpm additions, not the places that packages fill side by side
+// (/usr/share/vim, /usr/lib/cmake). `dir` as for isStandardDirectory.
+bool isPlatformDirectory(std::string_view dir);
 
 // `dir` is one of the places where every package registers files with the
 // system, the top of the kernel's or the running system's tree, or a root

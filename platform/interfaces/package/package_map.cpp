@@ -1,4 +1,5 @@
 #include "package_map.h"
+#include "fs_places.h"
 #include "package_path.h"
 #include "package_refusal.h"
 #include "package_text.h"
@@ -149,11 +150,13 @@ std::size_t PackageMapBuilder::placeOf(std::string_view path, std::uint32_t hash
 // Each path's nearest listed folder above it is looked up, from the path's
 // parent upwards: a listed folder's own path has been or will be checked
 // the same way, so the walk ends there, and the prefixes' hashes come from
-// one pass over the path.
+// one pass over the path. For dpkg, the parent must be listed before the
+// entry, or be a folder that a platform has by standard: then each folder
+// above is in place too.
 void PackageMapBuilder::requireFoldersAbove() const {
     std::vector<std::pair<std::size_t, std::uint32_t>> above; // length, hash
-    for (const ravk::Value &entry : allFiles_) {
-        const std::string &path = entry.get_ref<const std::string &>();
+    for (std::size_t index = 0; index < allFiles_.size(); ++index) {
+        const std::string &path = allFiles_[index].get_ref<const std::string &>();
         above.clear();
         std::uint64_t hash = kHashStart;
         for (std::size_t i = 0; i < path.size(); ++i) {
@@ -173,7 +176,25 @@ void PackageMapBuilder::requireFoldersAbove() const {
                                      "create it there");
             break;
         }
+        if (installer_ == Installer::Dpkg && !above.empty())
+            requireParentBefore(path, index, above.back().first, above.back().second);
     }
+}
+
+// dpkg writes each entry into its folder as it comes to it, and fails
+// where the folder is not there yet.
+void PackageMapBuilder::requireParentBefore(const std::string &path, std::size_t index,
+                                            std::size_t parentLength,
+                                            std::uint32_t parentHash) const {
+    const std::string_view parent(path.data(), parentLength);
+    const std::size_t place = placeOf(parent, parentHash);
+    if ((place != 0 && place - 1 < index) || isPlatformDirectory(parent))
+        return;
+    throw PackageRefused(
+        "entry " + quote(path) + (place == 0 ? " lies in " : " comes before its folder ") +
+        quote(std::string(parent)) + (place == 0 ? ", which the package does not list" : "") +
+        ": dpkg cannot install it unless that folder exists already, and it is no folder a "
+        "platform has by standard; list the folder before the entries in it");
 }
 
 void PackageMapBuilder::resizeListed(std::size_t slots) {

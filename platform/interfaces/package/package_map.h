@@ -73,7 +73,10 @@ public:
     // link, a file, a device), in either order: neither dpkg nor rpm can
     // create it there (dpkg puts links in place at the end of the unpack,
     // rpm makes the folder the entry needs first and cannot put the link
-    // there).
+    // there). For dpkg, also when the folder an entry lies in is neither
+    // listed before it nor one that a platform has by standard
+    // (isPlatformDirectory): dpkg fails on it unless the folder exists, and
+    // a product's own folder does not exist on a fresh platform.
     void requireFoldersAbove() const;
 
     // The map; throws PackageRefused when the name or a version is not
@@ -99,6 +102,11 @@ private:
     // the package root; its slot is taken.
     std::string takePath(std::string_view rawPath, bool folder);
     void resizeListed(std::size_t slots);
+    // Refuses, for dpkg, the entry at `index` of `path` when its folder, the
+    // first `parentLength` bytes of the path, is not in place when dpkg
+    // comes to it (requireFoldersAbove).
+    void requireParentBefore(const std::string &path, std::size_t index, std::size_t parentLength,
+                             std::uint32_t parentHash) const;
 
     Installer installer_;
     std::size_t entries_ = 0;

@@ -62,6 +62,7 @@ bool PaxHeaderCheck::headersAt(std::uint64_t at) {
     unit_.clear();
     paxSize_.reset();
     entryType_ = -1;
+    paxHeader_.clear();
     // The bytes the reader holds already, in at most two pieces of the tail.
     while (walking_ && walkAt_ < tailEnd_) {
         const std::size_t from = static_cast<std::size_t>(walkAt_ % kPaxCheckTail);
@@ -71,6 +72,14 @@ bool PaxHeaderCheck::headersAt(std::uint64_t at) {
             return false;
     }
     return true;
+}
+
+// Refuses the pax header that the walk met: in front of the entry whose own
+// header is `record`, or, where the walk does not come to one, by its own
+// header record.
+bool PaxHeaderCheck::refusePaxBefore(const unsigned char *record) {
+    const auto *pax = reinterpret_cast<const unsigned char *>(paxHeader_.data());
+    return fail(paxHeaderRefusal(pax, record));
 }
 
 // Takes the bytes at walkAt_ into the part the walk is at.
@@ -97,15 +106,35 @@ bool PaxHeaderCheck::unitDone() {
         const unsigned char type = record[156];
         // The end of the archive ends the walk.
         if (std::all_of(record, record + kRecord, [](unsigned char c) { return c == 0; })) {
+            if (!paxHeader_.empty())
+                return refusePaxBefore(nullptr);
             unit_.clear();
             walking_ = false;
             return true;
         }
+        if (refusePax_ && isPaxType(type)) {
+            if (paxHeader_.empty())
+                paxHeader_ = unit_;
+            // On past its body to the entry it stands in front of, where its
+            // fields, as an extended header's, tell where that is.
+            std::string asExtended = unit_;
+            asExtended[156] = 'x';
+            if (!tarHeaderFault(reinterpret_cast<const unsigned char *>(asExtended.data()))
+                     .empty() ||
+                tarHeaderSize(record) > kMaxExtensionBody)
+                return refusePaxBefore(nullptr);
+            part_ = Part::Pass;
+            need_ = paddedToRecords(tarHeaderSize(record));
+            unit_.clear();
+            return true;
+        }
         std::string fault = tarHeaderFault(record);
         if (!fault.empty())
-            return fail(std::move(fault));
+            return paxHeader_.empty() ? fail(std::move(fault)) : refusePaxBefore(nullptr);
         const std::uint64_t size = tarHeaderSize(record);
         if (!isExtensionType(type)) { // the entry's own header ends the walk
+            if (!paxHeader_.empty())
+                return refusePaxBefore(record);
             if (paxSize_) {
                 fault = paxSizeFault(record, *paxSize_);
                 if (!fault.empty())
@@ -114,6 +143,8 @@ bool PaxHeaderCheck::unitDone() {
             entryType_ = type;
             walking_ = false;
         } else if (size > kMaxExtensionBody) { // a body the reader refuses
+            if (!paxHeader_.empty())
+                return refusePaxBefore(nullptr);
             walking_ = false;
         } else if (type == 'x') {
             part_ = Part::PaxBody;

@@ -11,7 +11,11 @@
 // read otherwise or not at all (tarHeaderFault), a pax header whose numbers
 // are none (paxNumberFault) and a pax size on an entry that has no data
 // (paxSizeFault). It keeps the type flag of the entry's own header: the
-// reader types a regular file whose name ends in '/' as a folder.
+// reader types a regular file whose name ends in '/' as a folder. In a
+// data.tar (refusePaxHeaders) it refuses every pax header, 'x' and 'g'
+// alike, as dpkg's own unpacker does ("unsupported PAX tar header type"),
+// naming the entry the first one stands in front of; dpkg extracts
+// control.tar with tar, which reads them.
 #pragma once
 
 #include "package_keptbuffer.h"
@@ -44,6 +48,9 @@ public:
 
     const std::string &failure() const { return failure_; }
 
+    // From the next headers on, a pax header is refused (paxHeaderRefusal).
+    void refusePaxHeaders() { refusePax_ = true; }
+
     // The type flag of the own header of the entry whose headers began at
     // the last headersAt(), -1 when the walk did not come to it.
     int entryType() const { return entryType_; }
@@ -52,6 +59,7 @@ private:
     bool walk(const unsigned char *data, std::size_t size);
     bool unitDone();
     bool fail(std::string why);
+    bool refusePaxBefore(const unsigned char *record);
 
     // The last bytes handed out: offset p at tail_[p % kPaxCheckTail].
     KeptBuffer<kPaxCheckTail> tail_;
@@ -69,6 +77,11 @@ private:
     std::uint64_t padding_ = 0;            // after the pax body being collected
     std::optional<std::uint64_t> paxSize_; // the size a pax header gave
     int entryType_ = -1;
+    bool refusePax_ = false;
+    // The header record of the first pax header of the entry being walked,
+    // when pax headers are refused: the walk goes on to the entry's own
+    // header to name it.
+    std::string paxHeader_;
     std::string unit_;
     std::string failure_;
 };

@@ -1,4 +1,6 @@
-// The numbers of a pax extended header ("size=12", "mtime=1700000000.5").
+// The numbers of a pax extended header ("size=12", "mtime=1700000000.5"),
+// checked in control.tar, which dpkg extracts with tar; in data.tar every
+// pax header is refused (package_paxcheck.h).
 #pragma once
 
 #include <cstdint>

@@ -57,9 +57,14 @@ std::string tarFailure(archive *a) {
     return text && *text ? text : "the archive is damaged";
 }
 
+void TarEntries::refusePaxHeaders() {
+    check_.refusePaxHeaders();
+}
+
 // A hard link is one more name of a regular file listed before, whatever
 // type libarchive gives it.
 void readTarEntries(TarEntries &entries, PackageMapBuilder &builder) {
+    entries.refusePaxHeaders();
     archive_entry *entry = nullptr;
     int rc;
     while ((rc = entries.next(&entry)) == ARCHIVE_OK) {

@@ -29,6 +29,10 @@ public:
     // a folder.
     EntryKind kindOf(archive_entry *entry) const;
 
+    // Refuses every pax header from here on, as dpkg's unpacker does
+    // (PaxHeaderCheck::refusePaxHeaders): for a data.tar.
+    void refusePaxHeaders();
+
     // Why next() stopped, naming the entry it stopped in or after.
     std::string failure() const;
 
@@ -40,10 +44,11 @@ private:
     std::string failure_;
 };
 
-// Hands every entry header of `entries` to `builder`, in archive order, up
-// to the clean end of the archive. Throws PackageRefused when an entry is
-// refused or the archive is damaged (TarEntries::failure). The entries'
-// data is skipped, never read.
+// Hands every entry header of `entries`, a data.tar's, to `builder`, in
+// archive order, up to the clean end of the archive. Throws PackageRefused
+// when a pax header comes (as dpkg does), an entry is refused or the
+// archive is damaged (TarEntries::failure). The entries' data is skipped,
+// never read.
 void readTarEntries(TarEntries &entries, PackageMapBuilder &builder);
 
 // The reason a libarchive reader `a` stopped: its error text, which a read

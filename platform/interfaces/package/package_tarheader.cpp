@@ -220,6 +220,21 @@ std::string paxSizeFault(const unsigned char *record, std::uint64_t size) {
            " bytes, which one tar reader reads as its data and another as the next headers";
 }
 
+std::string paxHeaderRefusal(const unsigned char *pax, const unsigned char *entry) {
+    const std::string header =
+        "a pax header (tar type " +
+        quote(std::string_view(reinterpret_cast<const char *>(pax) + kTypeAt, 1)) + ")";
+    return (entry ? "entry " + quote(entryName(entry)) + " has " + header
+                  : "the tar archive holds " + header + " named " + quote(entryName(pax))) +
+           ", which dpkg does not unpack (\"unsupported PAX tar header type\"), so dpkg cannot "
+           "install this package: rebuild it in the GNU tar format (tar --format=gnu) or with "
+           "dpkg-deb --build";
+}
+
+bool isPaxType(unsigned char type) {
+    return type == 'x' || type == 'g';
+}
+
 bool isExtensionType(unsigned char type) {
     return kExtensionTypes.find(static_cast<char>(type)) != std::string_view::npos;
 }

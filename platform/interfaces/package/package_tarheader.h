@@ -37,6 +37,16 @@ std::string tarHeaderFault(const unsigned char *record);
 // size in the record itself; "" when it is.
 std::string paxSizeFault(const unsigned char *record, std::uint64_t size);
 
+// Why dpkg cannot install a package whose data.tar holds the pax header
+// record `pax` ('x' or 'g'): dpkg's unpacker refuses every one. Names the
+// entry whose own header record `entry` is, the one the pax header stands
+// in front of, or the pax header itself where `entry` is null; says what
+// to rebuild the package with.
+std::string paxHeaderRefusal(const unsigned char *pax, const unsigned char *entry);
+
+// Whether `type` is that of a pax header: extended ('x') or global ('g').
+bool isPaxType(unsigned char type);
+
 // Whether a header record of type `type` is an extension header that the
 // check walks in front of an entry: a pax extended header ('x', which tar
 // reads and dpkg-deb lists so) or a GNU long name or link name ('L', 'K').

@@ -43,6 +43,23 @@ def tar(entries, compress=True, fmt=tarfile.GNU_FORMAT, pax=None, glob=None):
     return gzip.compress(raw, compresslevel=1) if compress else raw
 
 
+def with_folders(entries):
+    """entries, each folder above an entry listed before it where no entry
+    does so already: dpkg writes an entry only into a folder in place."""
+    out, seen = [], set()
+    for entry in entries:
+        parts = entry[0].removeprefix("./").rstrip("/").split("/")
+        for depth in range(1, len(parts)):
+            folder = "./" + "/".join(parts[:depth]) + "/"
+            if folder not in seen:
+                seen.add(folder)
+                out.append((folder, None))
+        if entry[1] is None:
+            seen.add(entry[0])
+        out.append(entry)
+    return out
+
+
 def ar(members):
     out = [b"!<arch>\n"]
     for name, data in members:
@@ -75,21 +92,21 @@ def standard(ctl=None, data=None):
 
 deb("crafted-ok", standard())
 # Links are listed as they stand and never followed, whatever they point at.
-# The hard link in /opt/acme-tools is the only entry there: the folder is
+# The hard link in /opt/acme-tools is the only file there: the folder is
 # offered for its sake.
-deb("crafted-links", standard(data=tar(DATA + [
+deb("crafted-links", standard(data=tar(with_folders(DATA + [
     ("./opt/acme/again", ("hard", "./opt/acme/run")),
     ("./opt/acme-tools/run", ("hard", "./opt/acme/run")),
     ("./opt/acme/shadow", ("sym", "/etc/shadow")),
     ("./opt/acme/up", ("sym", "../../../..")),
-])))
+]))))
 # A path named again: installers differ on which listing wins (dpkg
 # installs the last), so it is refused.
 deb("hostile-repeats", standard(data=tar(DATA + [
     ("./opt/acme/run", b"y", 0o644), ("./opt/acme/", None), ("./opt/acme/run", b"z"),
 ])))
-# Files only, no directory entries: the directories come from the paths.
-deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar([
+# Files, each folder listed just before the first entry in it.
+deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar(with_folders([
     ("./usr/share/locale/de/LC_MESSAGES/acme.mo", b"x"),
     ("./usr/share/icons/hicolor/48x48/apps/acme.png", b"x"),
     ("./usr/lib/systemd/system/acme.timer", b"x"),
@@ -103,7 +120,21 @@ deb("crafted-softdir", standard(ctl=control(source=b"acme"), data=tar([
     ("./var/lib/acme/state", b"x"),
     ("./usr/share/acme/data", b"x"),
     ("./topfile", b"x"),
-])))
+]))))
+# Folders not in place when dpkg comes to an entry in them (missing, or
+# listed after it): a platform has its standard folders, but not a
+# product's own, nor one that only packages make (/usr/share/vim).
+for tag, entries in [
+        ("vendor-missing", DATA + [("./opt/acme/lib/x", b"x")]),
+        ("vendor-after", DATA + [("./opt/acme/lib/x", b"x"), ("./opt/acme/lib/", None)]),
+        ("vendor-deep", DATA + [("./opt/acme/a/", None), ("./opt/acme/a/b/c/x", b"x")]),
+        ("filled-missing", DATA + [("./usr/share/vim/acme.vim", b"x")]),
+        ("system-missing", DATA + [("./usr/share/doc/acme/", None),
+                                   ("./usr/share/doc/acme/copyright", b"x"),
+                                   ("./usr/lib/x86_64-linux-gnu/libacme.so", b"x")]),
+        ("system-after", DATA + [("./etc/default/acme", b"x"), ("./etc/default/", None),
+                                 ("./etc/", None)])]:
+    deb(f"folder-{tag}", standard(data=tar(entries)))
 for tag, package in [("slash", b"acme/guard"), ("dotdot", b"acme..guard"),
                      ("blank", b"acme guard"), ("bell", b"acme\x07guard"),
                      ("nul", b"acme\x00guard"), ("escape", b"acme\x1bguard"),
@@ -125,9 +156,15 @@ deb("hostile-stray-member", standard() + [("evil", b"x")])
 deb("hostile-control-not-gzip", [standard()[0], ("control.tar.gz", tar(DATA, False)),
                                  standard()[2]])
 
-# pax extended headers whose numbers are none. A tar reader takes
-# "size=12abc" for 12: the empty ./opt/acme/run would have 512 bytes of
-# data, the header of ./opt/acme/hidden, and that entry would be lost.
+# pax extended headers whose numbers are none, in control.tar, which dpkg
+# extracts with tar (its own unpacker refuses every pax header in data.tar).
+# A tar reader takes "size=12abc" for 12: the empty ./run would have 512
+# bytes of data, the header of ./control, and the control file would be lost.
+def pax_control(records, extra=(), run=b""):
+    return tar([("./", None), ("./run", run)] + list(extra) + [("./control", control_text())],
+               fmt=tarfile.PAX_FORMAT, pax={"./run": records})
+
+
 PAX_DATA = DATA[:3] + [("./opt/acme/run", b""), ("./opt/acme/hidden", b""),
                        ("./opt/acme/last", b"x")]
 
@@ -149,20 +186,21 @@ for tag, key, value in [
         ("sparse-major", "GNU.sparse.major", "1.0"),
         ("sparse-minor", "GNU.sparse.minor", "2147483648"),
         ("sparse-map", "GNU.sparse.map", "0,5,10")]:
-    deb(f"hostile-pax-{tag}", standard(data=pax_data({key: value})))
-# A pax global header renames every later entry to tar; dpkg refuses it.
+    deb(f"hostile-pax-{tag}", standard(ctl=pax_control({key: value})))
+# Any pax header in data.tar, sound numbers and all, a global one (which
+# renames every later entry to tar) too: dpkg refuses the package.
+deb("hostile-pax-data", standard(data=pax_data({"mtime": "1.5"})))
 deb("hostile-pax-global", standard(data=pax_data({}, glob={"path": "./opt/acme/gevil"})))
 deb("hostile-pax-control", standard(ctl=tar([("./", None), ("./control", control_text())],
                                              fmt=tarfile.PAX_FORMAT,
                                              pax={"./control": {"uid": "abc"}})))
 # A pax size holds for its entry alone: the symbolic link after the file
 # that one is given for has none.
-deb("crafted-pax-size", standard(data=tar(
-    DATA + [("./opt/acme/link", ("sym", "run"))], fmt=tarfile.PAX_FORMAT,
-    pax={"./opt/acme/run": {"size": "1"}})))
+deb("crafted-pax-size",
+    standard(ctl=pax_control({"size": "1"}, [("./link", ("sym", "run"))], run=b"x")))
 # Sound numbers at their limits, a time before 1970, and a text that only
 # looks like one.
-deb("crafted-pax", standard(data=pax_data(
+deb("crafted-pax", standard(ctl=pax_control(
     {"mtime": "1700000000.123456789", "atime": "-86400.5", "uid": "4294967295", "gid": "0",
      "SCHILY.nlink": "1", "comment": "size=12abc"})))
 
@@ -179,7 +217,7 @@ raw = b"".join(header(b"./f%06d" % i) for i in range(250001)) + bytes(1024)
 
 
 # The pax header after a GNU long name whose size is written in base-256,
-# as the reader finds its way to it.
+# as the reader finds its way to it; and one that no entry follows.
 def extension(name, kind, body, size=None):
     size = size or b"%011o\0" % len(body)
     return header(name, kind, size) + body + bytes(-len(body) % 512)
@@ -193,6 +231,8 @@ deb("hostile-pax-after-longname", standard(data=gzip.compress(
               b"\x80" + bytes(10) + bytes([len(long_name) + 1])) +
     extension(b"././@PaxHeader", b"x", b"14 size=12abc\n") + header(b"./opt/acme/run") +
     header(b"./opt/acme/hidden") + header(b"./opt/acme/last") + bytes(1024))))
+deb("hostile-pax-at-end", standard(data=gzip.compress(
+    header(b"./", b"5") + extension(b"././@PaxHeader", b"x", b"12 uid=100\n") + bytes(1024))))
 deb("hostile-too-many-entries", standard(data=gzip.compress(raw, compresslevel=1)))
 # 9,000 paths of 4,000 bytes (in folders of 199-byte names): each within
 # the caps on one path, together beyond the 32 MiB the reader allows for
@@ -315,7 +355,7 @@ def multiblock_tar(fmt, cut=None, pax=None):
                 ("./opt/multi/data/说明.txt", rand.randbytes(70000)),
                 ("./opt/multi/again", ("hard", "./opt/multi/bin/run-3")),
                 ("./opt/multi/link", ("sym", "../../etc/shadow"))]
-    raw = tar(entries, compress=False, fmt=fmt, pax=pax)
+    raw = tar(with_folders(entries), compress=False, fmt=fmt, pax=pax)
     return raw[:cut] if cut else raw
 
 

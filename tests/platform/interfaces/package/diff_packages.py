@@ -28,10 +28,12 @@ everything cannot pass.
 Exit status 1 when a package fails."""
 import argparse
 import collections
+import glob
 import json
 import multiprocessing
 import os
 import random
+import re
 import shutil
 import stat
 import subprocess
@@ -141,15 +143,36 @@ def walk(root, skip=None):
     return listing
 
 
+FS_PLACES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..",
+                         "platform", "interfaces", "common", "fs_places.cpp")
+
+
+def standard_places():
+    """The folders a platform has by standard, as the reader knows them
+    (kStandardDirectories in fs_places.cpp), those named by a pattern
+    aside."""
+    text = open(FS_PLACES).read()
+    table = text[text.index("kStandardDirectories[] = {"):]
+    table = table[:table.index("};")]
+    return [p for p in re.findall(r'"(/[^"]*)"', table) if "*" not in p and p != "/"]
+
+
+STANDARD_PLACES = standard_places()
+
+
 def dpkg_unpack(path, work):
     """What dpkg --unpack writes into a private root, with a private and
-    empty database, so that the system's is never touched. The root's own
+    empty database, so that the system's is never touched. The root holds
+    the folders a platform has by standard, as a platform does; those the
+    package does not list are left out of what dpkg wrote. The root's own
     path is short enough for the long paths of the grammar to meet the
     limits they would meet at "/"."""
     root, admin = os.path.join(work, "r"), os.path.join(work, "a")
     assert len(root) <= diffgen_deb.UNPACK_ROOT_SLACK, root
     for d in (root, admin + "/info", admin + "/updates", admin + "/triggers"):
         os.makedirs(d)
+    for place in STANDARD_PLACES:
+        os.makedirs(root + place, exist_ok=True)
     open(admin + "/status", "w").close()
     rc, out, err = run(["dpkg", f"--root={root}", f"--admindir={admin}", "--log=/dev/null",
                         "--force-not-root", "--force-all", "--force-unsafe-io", "--no-triggers",
@@ -158,7 +181,12 @@ def dpkg_unpack(path, work):
         lines = err.splitlines()
         at = next((i for i, line in enumerate(lines) if "error processing" in line), -2)
         return "refused", [line.strip() for line in lines[at + 1:at + 2]] or [err[-200:]]
-    return "read", walk(root)
+    listed = set()
+    for name in glob.glob(admin + "/info/*.list"):
+        with open(name, "rb") as f:
+            listed |= {line.decode("utf-8", "backslashreplace") for line in f.read().splitlines()}
+    return "read", {p: cls for p, cls in walk(root).items()
+                    if p not in STANDARD_PLACES or p in listed}
 
 
 def rpm_flags(path):

@@ -1,12 +1,17 @@
 """The .deb side of the differential check: a package drawn from a grammar
-of tar header variants, compressed member forms and ar member variants.
+of tar header variants, compressed member forms and ar member variants, or
+a product's tree that GNU tar or bsdtar archives in one of its formats
+(tar_built).
 Each package holds sound entries and at most one odd item, whose name (the
 feature) says what is odd about it, so that a disagreement is laid to one
 shape. A package without an odd item is sound: dpkg installs it, and the
 reader must read it (as it must the shapes in MUST_READ)."""
 import bz2
 import gzip
+import os
+import shutil
 import subprocess
+import tempfile
 
 DIRS = ["usr/bin", "opt/p", "opt/p/sub"]
 BASE_DIRS = ["./", "./usr/", "./usr/bin/", "./opt/", "./opt/p/", "./opt/p/sub/"]
@@ -274,8 +279,12 @@ def odd_item(pkg):
             pkg.file(kind=b"7", mode=0o755)
         return key
     if choice == 11:
-        pkg.file(name=b"./opt/q/missing-parent", mode=0o755)
-        return "missing-parent"
+        # A folder not listed: a product's own, one a platform has by
+        # standard, or one that only packages make.
+        key, folder = r.choice([("vendor", b"./opt/q"), ("system", b"./etc/default"),
+                                ("filled", b"./usr/share/vim")])
+        pkg.file(name=folder + b"/missing-parent", mode=0o755)
+        return f"missing-parent-{key}"
     if choice == 12:
         key = r.choice(["to-dir", "to-missing", "to-later", "to-self"])
         target = {"to-dir": b"./usr/bin/", "to-missing": b"./usr/bin/nowhere",
@@ -338,10 +347,16 @@ def link_target_form(pkg):
 
 def child_before_folder(pkg):
     """A folder listed after an entry inside it: dpkg fails only where the
-    folder is not on the system yet."""
+    folder is not on the system yet, as a product's own folder is not; a
+    platform has its standard ones (/etc, /etc/default)."""
     r = pkg.rnd
     folder = pkg.name()
-    key = r.choice(["file", "dir", "nested"])
+    key = r.choice(["file", "dir", "nested", "standard"])
+    if key == "standard":
+        pkg.file(name=b"./etc/default/x%d" % r.randrange(100), mode=0o644)
+        pkg.raw.append(header(b"./etc/default/", b"5", mode=0o755))
+        pkg.raw.append(header(b"./etc/", b"5", mode=0o755))
+        return f"child-before-folder-{key}"
     if key == "file":
         pkg.file(name=folder + b"/x", mode=0o755)
     elif key == "dir":
@@ -444,12 +459,13 @@ DEBIAN_BINARY = {"2.1": b"2.1\n", "2.99": b"2.99\n", "extra-line": b"2.0\nmore\n
 
 
 # Shapes of sound packages among the features: dpkg installs them whole,
-# and the reader must read them (a folder listed after its entries is read
-# as the folder is usually on the system already).
+# and the reader must read them (a folder that a platform has by standard,
+# missing or listed after its entries, is there already), as it must what
+# the GNU formats of GNU tar and bsdtar hold.
 MUST_READ = {"gz-members-entry-edge", "gz-members-header-cut", "xz-stream-padding", "bz2-single",
              "lzma-single", "hardlink-target-dotslash", "hardlink-target-relative",
-             "hardlink-target-absolute", "child-before-folder-file", "child-before-folder-dir",
-             "child-before-folder-nested"}
+             "hardlink-target-absolute", "child-before-folder-standard", "missing-parent-system",
+             "gnutar-gnu", "gnutar-oldgnu", "bsdtar-gnutar"}
 
 
 def cut_points(pkg, ends):
@@ -529,8 +545,103 @@ def members(pkg, data_name, data):
     return forms[key], f"ar-{key}"
 
 
+# The real builders: GNU tar and bsdtar in each format they write, the
+# feature named after the builder. The formats without long names drop
+# what does not fit (bsdtar's ustar a folder of 101 to 155 bytes, but not
+# the files in it); pax headers dpkg refuses.
+TAR_BUILDERS = {
+    **{f"gnutar-{f}": ["tar", "-c", "-f", "-", f"--format={f}", "--sort=name", "--owner=0",
+                       "--group=0", "--numeric-owner"]
+       for f in ("gnu", "oldgnu", "ustar", "posix", "v7")},
+    **{f"bsdtar-{f}": ["bsdtar", "-c", "-f", "-", "--format", f, "--uid", "0", "--gid", "0"]
+       for f in ("ustar", "pax", "gnutar", "v7")},
+}
+
+
+def vendor_tree(rnd, root):
+    """A product's tree as a vendor lays it out, below `root`, with a few
+    of: long names, a folder of 101 to 155 bytes, a deep path, links, a
+    long link target, odd sizes, names with blanks or beyond ASCII, an
+    empty folder, a file in a standard folder. Returns what it holds."""
+    vendor = "".join(rnd.choice("abcdefghij") for _ in range(rnd.randint(3, 8)))
+    base = f"opt/{vendor}"
+
+    def put(path, data=b"x", mode=0o644):
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+        os.chmod(full, mode)
+        return path
+
+    put(f"usr/bin/{vendor}", mode=0o755)
+    run = put(f"{base}/bin/run", mode=rnd.choice(MODES))
+    put(f"{base}/lib/lib{vendor}.so.1", rnd.randbytes(rnd.choice(SIZES)))
+    extras = rnd.sample(["long-file", "long-folder", "deep", "symlink", "hardlink", "long-target",
+                         "sizes", "names", "empty-dir", "etc-default"], rnd.randint(1, 4))
+    for extra in extras:
+        if extra == "long-file":
+            put(f"{base}/share/" + "f" * rnd.randint(90, 180), mode=0o755)
+        elif extra == "long-folder":
+            # "./" and the folder's path: 101 to 155 bytes
+            folder = f"{base}/" + "d" * (rnd.randint(101, 155) - len(base) - 3)
+            put(f"{folder}/tool", mode=0o755)
+            put(f"{folder}/sub/data")
+        elif extra == "deep":
+            put(f"{base}/" + "/".join(["s" * 60] * rnd.randint(3, 6)) + "/leaf", mode=0o700)
+        elif extra == "symlink":
+            os.symlink("run", os.path.join(root, base, "bin", "alias"))
+            os.symlink("/etc/passwd", os.path.join(root, base, "passwd"))
+        elif extra == "hardlink":
+            os.link(os.path.join(root, run), os.path.join(root, base, "bin", "again"))
+        elif extra == "long-target":
+            os.symlink("../" + "t" * rnd.randint(100, 200), os.path.join(root, base, "far"))
+        elif extra == "sizes":
+            for size in rnd.sample(SIZES, 3):
+                put(f"{base}/data/s{size}", rnd.randbytes(size), rnd.choice(MODES))
+        elif extra == "names":
+            put(f"{base}/share/my notes.txt")
+            put(f"{base}/share/说明.txt", mode=0o755)
+        elif extra == "empty-dir":
+            os.makedirs(os.path.join(root, base, "var", "empty"))
+        else:
+            put(f"etc/default/{vendor}")
+    return sorted(extras)
+
+
+def tar_built(rnd):
+    """(bytes of a .deb whose data.tar a real builder wrote, the builder,
+    the compression and the tree's extras)."""
+    builder = rnd.choice(sorted(TAR_BUILDERS))
+    comp = rnd.choice(["gz", "xz", "zst"])
+    work = tempfile.mkdtemp(prefix="dt", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    try:
+        tree = os.path.join(work, "tree")
+        os.makedirs(tree)
+        extras = vendor_tree(rnd, tree)
+        # The tree as "." or as its top folders by name; what does not fit
+        # the format is left out, with a failure status.
+        tops = rnd.choice([["."], sorted(os.listdir(tree))])
+        raw = subprocess.run(TAR_BUILDERS[builder] + ["-C", tree] + tops,
+                             capture_output=True).stdout
+        members = [("debian-binary", b"2.0\n"), control(),
+                   ("data.tar" + CODECS[comp][0], CODECS[comp][1](raw))]
+        for name, data in members:
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        subprocess.run(["ar", "rc", "p.deb"] + [name for name, _ in members], cwd=work,
+                       check=True, capture_output=True)
+        with open(os.path.join(work, "p.deb"), "rb") as f:
+            return f.read(), builder, "+".join([comp, "dot" if tops == ["."] else "named"] +
+                                               extras)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def generate(rnd):
     """(bytes of a .deb, feature or None, compression)."""
+    if rnd.random() < 0.15:
+        return tar_built(rnd)
     pkg = Package(rnd)
     items = rnd.randint(1, 5)
     # The odd item: an entry (most), the compressed member, or the ar form.

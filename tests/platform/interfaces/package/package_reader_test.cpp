@@ -182,6 +182,32 @@ TEST(PackageReader, InstallationDirectoriesFollowTheRule) {
     EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/var/lib/acme"}));
 }
 
+// dpkg writes an entry only into a folder in place: one the package lists
+// before it, or one that a platform has by standard, listed or not, before
+// or after. A product's own folder, or one that only packages make, that
+// is missing or listed after an entry in it is refused, by its name.
+TEST(PackageReader, FoldersNotInPlaceAreRefusedUnlessStandard) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"vendor-missing", "data.tar.gz: entry '/opt/acme/lib/x' lies in '/opt/acme/lib', which "
+                           "the package does not list: dpkg cannot install it unless that folder "
+                           "exists already, and it is no folder a platform has by standard; list "
+                           "the folder before the entries in it"},
+        {"vendor-after", "data.tar.gz: entry '/opt/acme/lib/x' comes before its folder "
+                         "'/opt/acme/lib': dpkg cannot install it unless"},
+        {"vendor-deep", "data.tar.gz: entry '/opt/acme/a/b/c/x' lies in '/opt/acme/a/b/c', which"},
+        {"filled-missing", "data.tar.gz: entry '/usr/share/vim/acme.vim' lies in '/usr/share/vim'"},
+        {"system-missing", ""},
+        {"system-after", ""},
+    };
+    for (const auto &[tag, reason] : cases) {
+        const std::string deb = fixture("folder-"s + tag + ".deb");
+        if (*reason)
+            EXPECT_THAT(refusal("deb", deb), testing::StartsWith(reason)) << tag;
+        else
+            EXPECT_TRUE(ravk_get_software_list("deb", deb)) << tag << " " << refusal("deb", deb);
+    }
+}
+
 // Links are data: a hard link is one more name of its (executable) file,
 // whose folder it makes the package's as a file would, a symbolic link is
 // listed and never followed, wherever it points.
@@ -191,9 +217,10 @@ TEST(PackageReader, LinksAreListedNeverFollowed) {
     EXPECT_EQ((*map)["soft_exec_file"],
               Value::array({"/opt/acme/run", "/opt/acme/again", "/opt/acme-tools/run"}));
     EXPECT_EQ((*map)["soft_noexec_file"], Value::array());
-    EXPECT_EQ((*map)["soft_all_file"],
-              Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again",
-                            "/opt/acme-tools/run", "/opt/acme/shadow", "/opt/acme/up"}));
+    EXPECT_EQ(
+        (*map)["soft_all_file"],
+        Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/again", "/opt/acme-tools",
+                      "/opt/acme-tools/run", "/opt/acme/shadow", "/opt/acme/up"}));
     EXPECT_EQ((*map)["softdir_t"], Value::array({"/opt/acme", "/opt/acme-tools"}));
 }
 
@@ -841,10 +868,10 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "control.tar.gz: more than 1 MiB follow the end of the tar archive"},
         {"deb", fixture("hostile-data-tail.deb"),
          "data.tar.xz: more than 1 MiB follow the end of the tar archive"},
-        // pax numbers that are none in data.tar.gz (craft-deb.py); "size=12abc"
-        // would have hidden the entry after it
+        // pax numbers that are none in control.tar.gz, which tar extracts
+        // (craft-deb.py); "size=12abc" would have hidden the control file
         {"deb", fixture("hostile-pax-size-letters.deb"),
-         "data.tar.gz: a pax extended header gives size '12abc', which is not a whole number"},
+         "control.tar.gz: a pax extended header gives size '12abc', which is not a whole number"},
         {"deb", fixture("hostile-pax-size-empty.deb"),
          "gives size '', which is not a whole number"},
         {"deb", fixture("hostile-pax-size-plus.deb"),
@@ -883,12 +910,20 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "gives GNU.sparse.minor '2147483648', which is larger than 2147483647"},
         {"deb", fixture("hostile-pax-sparse-map.deb"),
          "gives GNU.sparse.map '0,5,10', which is not pairs of whole numbers"},
+        // any pax header in data.tar: dpkg's unpacker refuses it
+        {"deb", fixture("hostile-pax-data.deb"),
+         "data.tar.gz: entry './opt/acme/run' has a pax header (tar type 'x'), which dpkg does "
+         "not unpack (\"unsupported PAX tar header type\"), so dpkg cannot install this package: "
+         "rebuild it in the GNU tar format (tar --format=gnu) or with dpkg-deb --build"},
         {"deb", fixture("hostile-pax-global.deb"),
-         "data.tar.gz: the tar header of '././@PaxHeader' has type 'g' (a pax global header"},
+         "data.tar.gz: entry './' has a pax header (tar type 'g'), which dpkg does not unpack"},
+        {"deb", fixture("hostile-pax-at-end.deb"),
+         "data.tar.gz: the tar archive holds a pax header (tar type 'x') named '././@PaxHeader', "
+         "which dpkg does not unpack"},
         {"deb", fixture("hostile-repeats.deb"),
          "data.tar.gz: the path '/opt/acme/run' is listed twice (again as entry './opt/acme/run')"},
         {"deb", fixture("hostile-pax-after-longname.deb"),
-         "gives size '12abc', which is not a whole number"},
+         "data.tar.gz: entry './opt/acme/run' has a pax header (tar type 'x')"},
         {"deb", fixture("hostile-pax-control.deb"),
          "control.tar.gz: a pax extended header gives uid 'abc', which is not a whole number"},
         // Plain tar header fields that tar and dpkg read otherwise than
@@ -959,7 +994,8 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
          "has type 'N' (an old GNU long name), which dpkg"},
         {"deb", header("type-7.deb", kTool, {{156, "7"}}),
          "has type '7' (a contiguous file), which dpkg"},
-        {"deb", header("type-g.deb", kTool, {{156, "g"}}), "has type 'g' (a pax global header"},
+        {"deb", header("type-g.deb", kTool, {{156, "g"}}),
+         "data.tar: entry './usr/lib/' has a pax header (tar type 'g')"},
         {"deb", header("type-V.deb", kTool, {{156, "V"}}), "has type 'V' (a volume label)"},
         {"deb", header("type-A.deb", kTool, {{156, "A"}}), "has type 'A' (a Solaris extension)"},
         {"deb", header("slash-file.deb", kTool, {{0, "./usr/bin/acme-guar/"}}),
@@ -1381,13 +1417,11 @@ TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
             << deb;
 }
 
-// The multi-block members, GNU and pax tar alike, with a tar file of fake
-// headers inside, are read to the end by the parallel reading, also where
-// the decoding in parallel stops short and the reading goes on in order:
-// a later xz stream whose blocks need more decoder memory than the first
-// block (memory), a pax header longer than what is kept after it
-// (longpax), and more header look-alikes than the kept budget holds
-// (flood).
+// The multi-block members with a tar file of fake headers inside are read
+// to the end by the parallel reading, also where the decoding in parallel
+// stops short and the reading goes on in order: a later xz stream whose
+// blocks need more decoder memory than the first block (memory), and more
+// header look-alikes than the kept budget holds (flood).
 namespace {
 
 // The one refusal of the parallel reading that says nothing about the
@@ -1440,10 +1474,8 @@ TEST(PackageReader, MultiBlockXzIsReadInParallelToTheEnd) {
         std::vector<std::string> listed;
         std::size_t entries;
     } cases[] = {
-        {"multiblock-gnu.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
-        {"multiblock-pax.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
-        {"multiblock-memory.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 33},
-        {"multiblock-longpax.deb", {"/opt/multi/data/my notes.txt"}, 33},
+        {"multiblock-gnu.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 43},
+        {"multiblock-memory.deb", {"/opt/multi/share/inner.tar", "/opt/multi/data/说明.txt"}, 43},
         {"multiblock-flood.deb", {"/opt", "/opt/flood"}, 2},
     };
     for (const auto &c : cases) {
@@ -1505,25 +1537,34 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
     }
 }
 
-// Sound pax numbers at their limits read, whatever text other records hold;
-// a pax number or a header's own number that is none is refused by the
-// parallel reading as by the sequential one, also where its header
-// straddles two xz blocks.
-TEST(PackageReader, PaxNumbersAreCheckedInEveryReading) {
-    const auto sound = ravk_get_software_list("deb", fixture("crafted-pax.deb"));
-    ASSERT_TRUE(sound);
-    EXPECT_EQ((*sound)["soft_all_file"], Value::array({"/opt", "/opt/acme", "/opt/acme/run",
-                                                       "/opt/acme/hidden", "/opt/acme/last"}));
-    const auto sized = ravk_get_software_list("deb", fixture("crafted-pax-size.deb"));
-    ASSERT_TRUE(sized);
-    EXPECT_EQ((*sized)["soft_all_file"],
-              Value::array({"/opt", "/opt/acme", "/opt/acme/run", "/opt/acme/link"}));
-    EXPECT_THAT(refusalInBothReadings(fixture("multiblock-bad-pax.deb")),
-                testing::HasSubstr("data.tar.xz: a pax extended header gives mtime "
-                                   "'1700000000.5.5', which is not a number of seconds"));
-    EXPECT_THAT(refusalInBothReadings(fixture("multiblock-bad-header.deb")),
-                testing::HasSubstr("data.tar.xz: the tar header of '././@LongLink' gives mode "
-                                   "'0000955\\x00', which is neither"));
+// Sound pax numbers at their limits read in control.tar, which dpkg
+// extracts with tar, whatever text other records hold. In data.tar every
+// pax header is refused, as dpkg's unpacker refuses it, by the parallel
+// reading as by the sequential one, naming the first entry that has one:
+// also where that header straddles two xz blocks (pax), is longer than the
+// parallel reading keeps after it (longpax), gives a number that is none
+// (bad-pax) or a size to a hard link (shape-hardlink-paxsize). A header's
+// own number that is none is refused in both readings too.
+TEST(PackageReader, PaxHeadersAreRefusedInEveryReading) {
+    const Value listed = Value::array({"/opt", "/opt/acme", "/opt/acme/run"});
+    for (const char *name : {"crafted-pax.deb", "crafted-pax-size.deb"}) {
+        const auto read = ravk_get_software_list("deb", fixture(name));
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ((*read)["soft_all_file"], listed) << name;
+    }
+    const std::pair<const char *, const char *> refused[] = {
+        {"multiblock-pax.deb", "entry './opt/multi/long-directory-name/long-directory-name/"},
+        {"multiblock-longpax.deb", "entry './opt/multi/long-directory-name/long-directory-name/"},
+        {"multiblock-bad-pax.deb", "entry './opt/multi/long-directory-name/long-directory-name/"},
+        {"multiblock-shape-hardlink-paxsize.deb",
+         "entry './opt/multi/long-directory-name/long-directory-name/"},
+        {"multiblock-bad-header.deb",
+         "the tar header of '././@LongLink' gives mode '0000955\\x00', which is neither"},
+    };
+    for (const auto &[name, reason] : refused)
+        EXPECT_THAT(refusalInBothReadings(fixture(name)),
+                    testing::HasSubstr("data.tar.xz: "s + reason))
+            << name;
 }
 
 // Entry shapes that dpkg installs otherwise than a tar reader lists them,
@@ -1551,11 +1592,9 @@ TEST(PackageReader, EntryShapesAreRefusedInEveryReading) {
          "the path '/opt/multi/bin' is listed twice (again as entry './opt/multi/bin')"},
         {"type-Z", "the tar header of './opt/multi/bin/run-1' has type 'Z', which dpkg does not"},
         {"type-7", "the tar header of './opt/multi/bin/run-1' has type '7' (a contiguous file)"},
-        {"type-g", "the tar header of './opt/multi/bin/run-1' has type 'g' (a pax global header"},
+        {"type-g", "entry './opt/multi/bin/run-2' has a pax header (tar type 'g')"},
         {"hardlink-size",
          "the tar header of './opt/multi/again' gives a hard link a size of 1024 bytes"},
-        {"hardlink-paxsize",
-         "a pax extended header gives './opt/multi/again', a hard link, a size of 1024 bytes"},
         {"slash-nul", "entry './opt/multi/bin/too/' is no folder"},
         {"under-link", "entry '/opt/multi/link/x' lies under '/opt/multi/link', which the package "
                        "lists as no folder"},
