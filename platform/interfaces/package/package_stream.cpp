@@ -275,16 +275,73 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
     return std::nullopt;
 }
 
-std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes) {
+namespace {
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// What a member in `compression` may expand to whatever its size
+// (package_stream.h gives the rates): none expands nothing.
+std::uint64_t decodingBudget(Compression compression) {
+    switch (compression) {
+    case Compression::Gzip:
+    case Compression::Xz:
+        return 17 * kGiB / 4;
+    case Compression::Zstd:
+        return 40 * kGiB;
+    case Compression::Bzip2:
+        return 3 * kGiB;
+    case Compression::Lzma:
+        return 8 * kGiB;
+    case Compression::None:
+        break;
+    }
+    return 0;
+}
+
+const char *formatName(Compression compression) {
+    switch (compression) {
+    case Compression::Gzip:
+        return "gzip";
+    case Compression::Xz:
+        return "xz";
+    case Compression::Zstd:
+        return "zstd";
+    case Compression::Bzip2:
+        return "bzip2";
+    case Compression::Lzma:
+        return "lzma";
+    case Compression::None:
+        break;
+    }
+    return "uncompressed";
+}
+
+// "4.25 GiB": bytes in GiB, to two decimals, rounded down.
+std::string gibibytes(std::uint64_t bytes) {
+    const std::uint64_t hundredths = bytes / (kGiB / 100);
+    std::string text = std::to_string(hundredths / 100);
+    if (const std::uint64_t part = hundredths % 100; part != 0)
+        text += (part < 10 ? ".0" : ".") + std::to_string(part % 10 ? part : part / 10);
+    return text + " GiB";
+}
+
+} // namespace
+
+std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressedBytes) {
     const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
                                       ? UINT64_MAX
                                       : compressedBytes * kMaxInflateRatio;
-    return std::max(kInflateAllowance, byRatio);
+    return std::max(decodingBudget(compression), byRatio);
 }
 
-std::string inflatedTooFar() {
-    return "it expands to more than " + std::to_string(kMaxInflateRatio) +
-           " times its compressed size (a decompression bomb?)";
+std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes) {
+    std::string why =
+        "it expands to more than " + gibibytes(maxInflatedBytes(compression, compressedBytes)) +
+        ", the most the reader decodes of a member of its size in " + formatName(compression);
+    if (compression != Compression::Zstd)
+        why += " (a zstd member, as dpkg-deb -Zzstd writes, may expand to " +
+               gibibytes(decodingBudget(Compression::Zstd)) + ")";
+    return why;
 }
 
 std::string xzDamaged() {
@@ -305,7 +362,8 @@ std::string tarTailTooLong() {
 }
 
 MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes)
-    : outer_(outer), maxProduced_(maxInflatedBytes(compressedBytes)) {
+    : outer_(outer), compression_(compression), compressedBytes_(compressedBytes),
+      maxProduced_(maxInflatedBytes(compression, compressedBytes)) {
     switch (compression) {
     case Compression::None:
         break; // the member's own blocks are handed on as they are
@@ -361,7 +419,7 @@ bool MemberStream::refill() {
 ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     const std::uint64_t at = produced_;
     if ((produced_ += size) > maxProduced_)
-        return fail(inflatedTooFar());
+        return fail(inflatedTooFar(compression_, compressedBytes_));
     if (!check_.take(at, piece, size))
         return fail(check_.failure());
     *data = piece;

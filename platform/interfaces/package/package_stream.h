@@ -32,30 +32,45 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix);
 constexpr std::uint64_t kMaxXzMemory = 128u << 20;
 constexpr int kMaxZstdWindowLog = 27;
 
-// Decompression caps, so that the work of a reading follows the size of the
-// file. A member may expand to kInflateAllowance bytes, and beyond that to
-// kMaxInflateRatio times its compressed size: real packages compress 2 to
-// 20 times (31 at most among 1,385 Debian packages), a bomb thousands of
-// times. The allowance holds the tar headers of the largest listing the
-// entry caps admit (250,000 entries with long names, some 400 MB that
-// compress more than 100 times). After the end of the tar archive at most
-// kMaxTarTail bytes may follow (tar writers pad to their record size,
-// 10 KiB by default).
+// Expansion caps, so that the work of a reading stays bounded while the
+// images vendors ship (disk images, pre-allocated databases, zero-padded
+// firmware) read. Zeros are each decoder's widest expansion, so a member
+// may expand to what its decoder gets through of zeros in about 9 s of CPU,
+// never less than 4.25 GiB in the compressions dpkg-deb writes (gzip, xz,
+// zstd), which holds a 4 GiB image beside its package's other files. Past
+// that a member may still expand to kMaxInflateRatio times its compressed
+// size, so that the work grows with the file: real data compresses 2 to 20
+// times (31 at most among 1,385 Debian packages).
+//
+// The rates: whole print_package_map processes reading a member of 1 GiB
+// of zeros (GNU tar of a sparse file through the compressor's own tool at
+// its default level, gzip -9), user CPU, medians of 5, 8 CPUs shared at a
+// load of 9 to 16: gzip 2.93 s a GiB (its distance-1 copies wait on each
+// byte written), xz 3.02 s, bzip2 3.04 s, lzma 1.09 s, zstd 0.20 s. So the
+// caps cost, at most, gzip 12.5 s (4.25 GiB), xz 12.8 s (4.25 GiB; the
+// index of a multi-block member, which xz writers give, tells the size
+// before any decoding), bzip2 9.1 s (3 GiB), lzma 8.7 s (8 GiB), zstd 8 s
+// (40 GiB). Dense data decodes more slowly for each byte out, but comes
+// out of a member at most kMaxInflateRatio times its size: a copy of
+// /usr/lib (403 MiB) took gzip 1.0 s, xz 5.5 s, bzip2 23 s, lzma 5.6 s,
+// zstd 0.5 s, each below dpkg-deb -c on the same member.
+//
+// After the end of the tar archive at most kMaxTarTail bytes may follow
+// (tar writers pad to their record size, 10 KiB by default).
 //
 // dpkg decodes only the first xz, bzip2 or lzma stream of a member and only
 // its first zstd frame, and installs what that holds: a member with more
 // after it (but xz stream padding) is refused, since it would install only
 // in part. Several gzip members dpkg reads all, and so does the reader.
-constexpr std::uint64_t kInflateAllowance = 1u << 30;
 constexpr std::uint64_t kMaxInflateRatio = 100;
 constexpr std::uint64_t kMaxTarTail = 1u << 20;
 
-// Most bytes a member of `compressedBytes` may expand to.
-std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes);
+// Most bytes a member of `compressedBytes` in `compression` may expand to.
+std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressedBytes);
 
 // The refusals of these caps, and of damaged xz data, shared by every
 // reading of a member.
-std::string inflatedTooFar();
+std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes);
 std::string tarTailTooLong();
 std::string xzDamaged();
 std::string xzOverMemoryCap();
@@ -106,6 +121,8 @@ private:
     std::string failure_;
     KeptBuffer<kMaxTarPiece> out_;
     std::uint64_t produced_ = 0;
+    Compression compression_;
+    std::uint64_t compressedBytes_;
     std::uint64_t maxProduced_;
     PaxHeaderCheck check_;
 };
