@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1120,6 +1121,58 @@ TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
     ravktest::writeFile(deb, head + arHeader("data.tar.zst", member.size()) + member +
                                  (member.size() % 2 ? "\n" : ""));
     EXPECT_EQ(refusal("deb", deb.string()), "");
+}
+
+namespace {
+
+// The .deb `deb` (its bytes) with its last member's data changed by
+// `change`.
+std::string withLastMemberChanged(const std::string &deb,
+                                  const std::function<std::string(std::string)> &change) {
+    std::size_t at = 8, last = at;
+    for (std::uint64_t size = 0; at < deb.size(); at += 60 + size + size % 2) {
+        last = at;
+        size = std::stoull(deb.substr(at + 48, 10));
+    }
+    const std::string data = change(deb.substr(last + 60, std::stoull(deb.substr(last + 48, 10))));
+    const std::string name = deb.substr(last, 16);
+    return deb.substr(0, last) + arHeader(name.substr(0, name.find(' ')), data.size()) + data +
+           (data.size() % 2 ? "\n" : "");
+}
+
+} // namespace
+
+// Where a member's first stream ends, as dpkg reads it: zero padding
+// follows an xz stream alone, and every skippable frame's magic number
+// (0x184D2A50 to 0x184D2A5F) opens a zstd frame that holds no data.
+TEST(PackageReader, StreamEndsAreJudgedAsDpkgJudgesThem) {
+    struct Row {
+        std::string fixture;
+        std::function<std::string(std::string)> change;
+        std::string why;
+    };
+    std::vector<Row> rows = {
+        {"stream-lzma.deb", [](std::string data) { return data + std::string(4, '\0'); },
+         "data.tar.lzma: more data follows its first lzma stream; the installer reads only that "
+         "stream"},
+    };
+    for (int low = 0x50; low <= 0x5f; ++low)
+        rows.push_back({"hostile-zstd-skippable.deb",
+                        [low](std::string data) {
+                            data[0] = static_cast<char>(low);
+                            return data;
+                        },
+                        "data.tar.zst: its first zstd frame is a skippable frame, which holds no "
+                        "data; the installer reads only that frame"});
+    ravktest::ScratchDir dir;
+    const fs::path deb = dir.path() / "changed.deb";
+    for (const Row &row : rows) {
+        const std::string changed =
+            withLastMemberChanged(ravktest::readFile(fixture(row.fixture)), row.change);
+        SCOPED_TRACE(row.fixture + ", row " + std::to_string(&row - rows.data()));
+        ravktest::writeFile(deb, changed);
+        EXPECT_EQ(refusal("deb", deb.string()), row.why);
+    }
 }
 
 // The reason goes to the log once, as the platform's own record, before the
