@@ -279,41 +279,29 @@ namespace {
 
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
-// What a member in `compression` may expand to whatever its size
-// (package_stream.h gives the rates): none expands nothing.
-std::uint64_t decodingBudget(Compression compression) {
-    switch (compression) {
-    case Compression::Gzip:
-    case Compression::Xz:
-        return 17 * kGiB / 4;
-    case Compression::Zstd:
-        return 40 * kGiB;
-    case Compression::Bzip2:
-        return 3 * kGiB;
-    case Compression::Lzma:
-        return 8 * kGiB;
-    case Compression::None:
-        break;
-    }
-    return 0;
-}
+// The format's name, and what a member in it may expand to whatever its
+// size (package_stream.h gives the rates): none expands nothing.
+struct Decoding {
+    const char *format;
+    std::uint64_t budget;
+};
 
-const char *formatName(Compression compression) {
+Decoding decodingOf(Compression compression) {
     switch (compression) {
     case Compression::Gzip:
-        return "gzip";
+        return {"gzip", 17 * kGiB / 4};
     case Compression::Xz:
-        return "xz";
+        return {"xz", 17 * kGiB / 4};
     case Compression::Zstd:
-        return "zstd";
+        return {"zstd", 40 * kGiB};
     case Compression::Bzip2:
-        return "bzip2";
+        return {"bzip2", 3 * kGiB};
     case Compression::Lzma:
-        return "lzma";
+        return {"lzma", 8 * kGiB};
     case Compression::None:
         break;
     }
-    return "uncompressed";
+    return {"none", 0};
 }
 
 // "4.25 GiB": bytes in GiB, to two decimals, rounded down.
@@ -331,16 +319,17 @@ std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressed
     const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
                                       ? UINT64_MAX
                                       : compressedBytes * kMaxInflateRatio;
-    return std::max(decodingBudget(compression), byRatio);
+    return std::max(decodingOf(compression).budget, byRatio);
 }
 
 std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes) {
-    std::string why =
-        "it expands to more than " + gibibytes(maxInflatedBytes(compression, compressedBytes)) +
-        ", the most the reader decodes of a member of its size in " + formatName(compression);
+    std::string why = "it expands to more than " +
+                      gibibytes(maxInflatedBytes(compression, compressedBytes)) +
+                      ", the most the reader decodes of a member of its size in " +
+                      decodingOf(compression).format;
     if (compression != Compression::Zstd)
         why += " (a zstd member, as dpkg-deb -Zzstd writes, may expand to " +
-               gibibytes(decodingBudget(Compression::Zstd)) + ")";
+               gibibytes(decodingOf(Compression::Zstd).budget) + ")";
     return why;
 }
 
