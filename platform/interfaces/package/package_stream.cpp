@@ -277,36 +277,9 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
 
 namespace {
 
-constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-
-// The format's name, and what a member in it may expand to whatever its
-// size (package_stream.h gives the rates): none expands nothing.
-struct Decoding {
-    const char *format;
-    std::uint64_t budget;
-};
-
-Decoding decodingOf(Compression compression) {
-    switch (compression) {
-    case Compression::Gzip:
-        return {"gzip", 17 * kGiB / 4};
-    case Compression::Xz:
-        return {"xz", 17 * kGiB / 4};
-    case Compression::Zstd:
-        return {"zstd", 40 * kGiB};
-    case Compression::Bzip2:
-        return {"bzip2", 3 * kGiB};
-    case Compression::Lzma:
-        return {"lzma", 8 * kGiB};
-    case Compression::None:
-        break;
-    }
-    return {"none", 0};
-}
-
 // "4.25 GiB": bytes in GiB, to two decimals, rounded down.
 std::string gibibytes(std::uint64_t bytes) {
-    const std::uint64_t hundredths = bytes / (kGiB / 100);
+    const std::uint64_t hundredths = bytes / ((std::uint64_t{1} << 30) / 100);
     std::string text = std::to_string(hundredths / 100);
     if (const std::uint64_t part = hundredths % 100; part != 0)
         text += (part < 10 ? ".0" : ".") + std::to_string(part % 10 ? part : part / 10);
@@ -315,22 +288,16 @@ std::string gibibytes(std::uint64_t bytes) {
 
 } // namespace
 
-std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressedBytes) {
+std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes) {
     const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
                                       ? UINT64_MAX
                                       : compressedBytes * kMaxInflateRatio;
-    return std::max(decodingOf(compression).budget, byRatio);
+    return std::max(kDecodingBudget, byRatio);
 }
 
-std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes) {
-    std::string why = "it expands to more than " +
-                      gibibytes(maxInflatedBytes(compression, compressedBytes)) +
-                      ", the most the reader decodes of a member of its size in " +
-                      decodingOf(compression).format;
-    if (compression != Compression::Zstd)
-        why += " (a zstd member, as dpkg-deb -Zzstd writes, may expand to " +
-               gibibytes(decodingOf(Compression::Zstd).budget) + ")";
-    return why;
+std::string inflatedTooFar(std::uint64_t compressedBytes) {
+    return "it expands to more than " + gibibytes(maxInflatedBytes(compressedBytes)) +
+           ", the most the reader decodes of a member of its size";
 }
 
 std::string xzDamaged() {
@@ -351,8 +318,8 @@ std::string tarTailTooLong() {
 }
 
 MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes)
-    : outer_(outer), compression_(compression), compressedBytes_(compressedBytes),
-      maxProduced_(maxInflatedBytes(compression, compressedBytes)) {
+    : outer_(outer), compressedBytes_(compressedBytes),
+      maxProduced_(maxInflatedBytes(compressedBytes)) {
     switch (compression) {
     case Compression::None:
         break; // the member's own blocks are handed on as they are
@@ -408,7 +375,7 @@ bool MemberStream::refill() {
 ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     const std::uint64_t at = produced_;
     if ((produced_ += size) > maxProduced_)
-        return fail(inflatedTooFar(compression_, compressedBytes_));
+        return fail(inflatedTooFar(compressedBytes_));
     if (!check_.take(at, piece, size))
         return fail(check_.failure());
     *data = piece;

@@ -1074,7 +1074,7 @@ std::string arHeader(const std::string &name, std::uint64_t size) {
 
 } // namespace
 
-// A member may expand to what its decoder gets through in a fixed time, and
+// A member may expand to what a decoder gets through in a fixed time, and
 // beyond that to 100 times its compressed size (package_stream.h), to the
 // byte. The xz index tells the size before any decoding, so members claiming
 // each size are refused either for it or, within the cap, as the damaged
@@ -1087,7 +1087,6 @@ TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
     ravktest::ScratchDir dir;
     const fs::path deb = dir.path() / "claims.deb";
     const std::string damaged = "data.tar.xz: the xz data is damaged";
-    const std::string beyond = " (a zstd member, as dpkg-deb -Zzstd writes, may expand to 40 GiB)";
     const struct {
         std::uint64_t compressed;
         std::uint64_t expanded;
@@ -1096,13 +1095,11 @@ TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
         {1024, kXz, damaged},
         {1024, kXz + 1,
          "data.tar.xz: it expands to more than 4.25 GiB, the most the reader decodes of a "
-         "member of its size in xz" +
-             beyond},
+         "member of its size"},
         {kLarge, 100 * kLarge, damaged},
         {kLarge, 100 * kLarge + 1,
          "data.tar.xz: it expands to more than 4.68 GiB, the most the reader decodes of a "
-         "member of its size in xz" +
-             beyond},
+         "member of its size"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.compressed) + " bytes claiming " +
