@@ -25,7 +25,7 @@
 # Shapes that cost much more to read than to store, each a few MB at most:
 #   bomb-gz.deb        data.tar.gz: one file of 20 GiB of zeros (20 MB)
 #   bomb-xz.deb        the same as one data.tar.xz stream in 64 MiB blocks
-#   bomb-zst.deb       data.tar.zst: 40 GiB of zeros as zstd -3 writes them
+#   bomb-zst.deb       data.tar.zst: 40 GiB of zeros as zstd -3 writes them (1.3 MB)
 #   bomb-bz2.deb       data.tar.bz2: 5 GiB of zeros (4 KB)
 #   bomb-lzma.deb      data.tar.lzma: 9 GiB of zeros (1.3 MB)
 #   bomb-tail.deb      control.tar.gz: 2 GiB of zeros after the archive's end
