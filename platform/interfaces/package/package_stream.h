@@ -60,7 +60,7 @@ constexpr int kMaxZstdWindowLog = 27;
 // 21). Dense data decodes more slowly for each byte out, but comes out of a member at most
 // kMaxInflateRatio times its size: 403 MiB of /usr/lib's files took gzip 1.9 s, xz 7.1 s, zstd 0.9
 // s, lzma 6.9 s and bzip2 28 s, 0.42, 0.74, 0.42, 0.69 and 1.05 of dpkg-deb -c's (load 20 to 50;
-// bzip2 0.72 in the run at the lowest load, its reading all libbz2).
+// bzip2 1.01 in a pair at a load of 7 to 15, its reading all libbz2).
 //
 // After the end of the tar archive at most kMaxTarTail bytes may follow
 // (tar writers pad to their record size, 10 KiB by default).
