@@ -101,8 +101,9 @@ int main() {
           "worst-files.rpm", "worst-levels.deb", "worst-deepdirs.deb", "worst-services.deb",
           "worst-names.deb",
           // decompression bombs, xz blocks, repeats, sizes
-          "bomb-gz.deb", "bomb-xz.deb", "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb",
-          "repeats.deb", "size-1.rpm", "worst-links.rpm",
+          "bomb-gz.deb", "bomb-xz.deb", "bomb-zst.deb", "bomb-bz2.deb", "bomb-lzma.deb",
+          "bomb-tail.deb", "tiny-blocks.deb", "many-blocks.deb", "repeats.deb", "size-1.rpm",
+          "worst-links.rpm",
           // workbooks
           "many-strings.xlsx", "many-cells.xlsx", "shared.xlsx", "shared-200.xlsx",
           "attributes.xlsx", "attributes-100000.xlsx", "inline.xlsx", "inline-120.xlsx",

@@ -24,7 +24,10 @@
 #
 # Shapes that cost much more to read than to store, each a few MB at most:
 #   bomb-gz.deb        data.tar.gz: one file of 20 GiB of zeros (20 MB)
-#   bomb-xz.deb        the same as data.tar.xz in 64 MiB blocks
+#   bomb-xz.deb        the same as one data.tar.xz stream in 64 MiB blocks
+#   bomb-zst.deb       data.tar.zst: 40 GiB of zeros as zstd -3 writes them (1.3 MB)
+#   bomb-bz2.deb       data.tar.bz2: 5 GiB of zeros (4 KB)
+#   bomb-lzma.deb      data.tar.lzma: 9 GiB of zeros (1.3 MB)
 #   bomb-tail.deb      control.tar.gz: 2 GiB of zeros after the archive's end
 #   tiny-blocks.deb    data.tar.xz in 200,000 blocks of 100 bytes
 #   many-blocks.deb    data.tar.xz in 1,000,000 blocks of 16 bytes
@@ -47,11 +50,20 @@
 #   giveup-budget.deb  8 MiB blocks: a file of zeros, then 36 MiB of tar
 #                      header look-alikes in the last blocks, so the kept
 #                      budget runs out after all other blocks were decoded
-#   giveup-memory.deb  900 MiB in 8 MiB blocks of "xz -0" (256 KiB
+#   giveup-memory.deb  one stream: 900 MiB in 8 MiB blocks of "xz -0" (256 KiB
 #                      dictionary), then blocks whose decoder needs 16 MiB
 #   giveup-walk.deb    16 MiB blocks: 64 files of zeros, each after a pax
 #                      header of 100 KB, more than is kept after it; the
 #                      one shape whose blocks are decoded again (once)
+#
+# Real data, read against dpkg-deb -c by bench_package (VANTORIL_BENCH_DEBS):
+#   image-xz.deb, image-zst.deb, image-gz.deb
+#                      dpkg-deb -Zxz, -Zzstd, -Zgzip of a tree holding a
+#                      4 GiB file of zeros (sparse) and a script
+#   dense-bz2.deb, dense-lzma.deb
+#                      data.tar.bz2 (bzip2 -9) and data.tar.lzma (xz
+#                      --format=lzma -6) of the first 400 MiB of files
+#                      under /usr/lib/x86_64-linux-gnu, in name order
 set -euo pipefail
 cache=${1:?cache folder}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,12 +71,62 @@ craft_rpm=$here/../../tests/platform/interfaces/package/craft-rpm.py
 mkdir -p "$cache"
 cd "$cache"
 
-[[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-tail.deb && -f tiny-blocks.deb &&
+for z in xz:xz zstd:zst gzip:gz; do
+  name=image-${z#*:}.deb
+  [[ -f $name ]] && continue
+  tree=$(mktemp -d "$cache/image.XXXXXX")
+  mkdir -p "$tree/DEBIAN" "$tree/opt/image"
+  printf 'Package: image\nVersion: 1.0\nArchitecture: all\nMaintainer: Bench <bench@example.org>\nDescription: a disk image\n' \
+    > "$tree/DEBIAN/control"
+  printf '#!/bin/sh\nexec true\n' > "$tree/opt/image/run"
+  chmod 755 "$tree/opt/image/run"
+  truncate -s 4G "$tree/opt/image/disk.img"
+  dpkg-deb --root-owner-group -Z"${z%:*}" --build "$tree" "$name" > /dev/null
+  rm -rf "$tree"
+done
+
+dense() { # name, suffix, compressor...
+  local name=$1 suffix=$2 work
+  shift 2
+  [[ -f $name ]] && return
+  work=$(mktemp -d "$cache/dense.XXXXXX")
+  printf '2.0\n' > "$work/debian-binary"
+  printf 'Package: dense\nVersion: 1.0\nDescription: real data\n' > "$work/control"
+  tar -C "$work" -czf "$work/control.tar.gz" ./control
+  /usr/bin/python3 - > "$work/list" <<'PY'
+import os
+total = 0
+print("./usr\n./usr/lib")
+for root, dirs, files in os.walk("/usr/lib/x86_64-linux-gnu"):
+    dirs.sort()
+    print("." + root)
+    for f in sorted(files):
+        p = os.path.join(root, f)
+        if total <= 400 << 20 and not os.path.islink(p) and os.path.isfile(p):
+            total += os.path.getsize(p)
+            print("." + p)
+PY
+  tar -C / --owner=0 --group=0 --no-recursion -cf - -T "$work/list" | "$@" > "$work/data.tar$suffix"
+  (cd "$work" && ar rc "$cache/$name" debian-binary control.tar.gz "data.tar$suffix")
+  rm -rf "$work"
+}
+dense dense-bz2.deb .bz2 bzip2 -9
+dense dense-lzma.deb .lzma xz --format=lzma -6
+
+[[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-zst.deb && -f bomb-bz2.deb && -f bomb-lzma.deb &&
+   -f bomb-tail.deb && -f tiny-blocks.deb &&
    -f many-blocks.deb && -f repeats.deb && -f size-1.rpm &&
    -f giveup-budget.deb && -f giveup-memory.deb && -f giveup-walk.deb &&
    -f pax-records.deb && -f header-records.deb ]] ||
-  /usr/bin/python3 - "$craft_rpm" <<'PY'
-import io, subprocess, sys, tarfile, threading, zlib
+  /usr/bin/python3 - "$craft_rpm" "$here/../../tests/platform/interfaces/package/craft-deb.py" <<'PY'
+import ast, bz2, io, lzma, subprocess, sys, tarfile, threading, zlib
+
+# The fixtures' xz helpers (varint, read_varint, one_stream), their
+# definitions alone.
+with open(sys.argv[2]) as f:
+    helpers = [d for d in ast.parse(f.read()).body if isinstance(d, ast.FunctionDef) and
+               d.name in ("varint", "read_varint", "one_stream")]
+exec(compile(ast.Module(helpers, []), sys.argv[2], "exec"))
 
 def member(name, data):
     return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)) + data + \
@@ -109,10 +171,32 @@ def xz(data, *options):
     return subprocess.run(["xz", "-c", *options], input=data, check=True,
                           capture_output=True).stdout
 
-# xz streams may follow each other too: 20 streams of 16 blocks of 64 MiB.
+# One xz stream of 320 blocks of 64 MiB.
 gib_xz = subprocess.run("head -c 1073741824 /dev/zero | xz -c -0 -T4 --block-size=64MiB",
                         shell=True, check=True, capture_output=True).stdout
-deb("bomb-xz.deb", b"data.tar.xz", xz(big_file_header(20 * GiB)) + gib_xz * 20 + xz(bytes(1024)))
+deb("bomb-xz.deb", b"data.tar.xz",
+    one_stream(xz(big_file_header(20 * GiB)), *[gib_xz] * 20, xz(bytes(1024))))
+
+def zeros_through(compressor, size):  # a tar of one file of `size` zeros, compressed
+    out = [compressor.compress(big_file_header(size))]
+    out += [compressor.compress(bytes(1 << 26)) for _ in range(size >> 26)]
+    return b"".join(out) + compressor.compress(bytes(1024)) + compressor.flush()
+
+deb("bomb-bz2.deb", b"data.tar.bz2", zeros_through(bz2.BZ2Compressor(9), 5 * GiB))
+deb("bomb-lzma.deb", b"data.tar.lzma",
+    zeros_through(lzma.LZMACompressor(lzma.FORMAT_ALONE, preset=0), 9 * GiB))
+with subprocess.Popen(["zstd", "-q", "-3", "-c"], stdin=subprocess.PIPE,
+                      stdout=subprocess.PIPE) as zstd:
+    out = []
+    reader = threading.Thread(target=lambda: out.append(zstd.stdout.read()))
+    reader.start()
+    zstd.stdin.write(big_file_header(40 * GiB))
+    for _ in range(40 * 16):
+        zstd.stdin.write(bytes(1 << 26))
+    zstd.stdin.write(bytes(1024))
+    zstd.stdin.close()
+    reader.join()
+deb("bomb-zst.deb", b"data.tar.zst", out[0])
 
 def small_tar(files):
     buf = io.BytesIO()
@@ -168,7 +252,7 @@ def xz_tar(files, fmt, *streams):
     for p, r in zip(procs, readers):
         r.join()
         p.wait()
-    return b"".join(o[0] for o in outs)
+    return one_stream(*(o[0] for o in outs))
 
 MiB = 1 << 20
 blocks8 = (None, ["-0", "--block-size=8MiB"])

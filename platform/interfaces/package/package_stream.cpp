@@ -275,16 +275,29 @@ std::optional<Compression> compressionOfSuffix(std::string_view suffix) {
     return std::nullopt;
 }
 
+namespace {
+
+// "4.25 GiB": bytes in GiB, to two decimals, rounded down.
+std::string gibibytes(std::uint64_t bytes) {
+    const std::uint64_t hundredths = bytes / ((std::uint64_t{1} << 30) / 100);
+    std::string text = std::to_string(hundredths / 100);
+    if (const std::uint64_t part = hundredths % 100; part != 0)
+        text += (part < 10 ? ".0" : ".") + std::to_string(part % 10 ? part : part / 10);
+    return text + " GiB";
+}
+
+} // namespace
+
 std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes) {
     const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
                                       ? UINT64_MAX
                                       : compressedBytes * kMaxInflateRatio;
-    return std::max(kInflateAllowance, byRatio);
+    return std::max(kDecodingBudget, byRatio);
 }
 
-std::string inflatedTooFar() {
-    return "it expands to more than " + std::to_string(kMaxInflateRatio) +
-           " times its compressed size (a decompression bomb?)";
+std::string inflatedTooFar(std::uint64_t compressedBytes) {
+    return "it expands to more than " + gibibytes(maxInflatedBytes(compressedBytes)) +
+           ", the most the reader decodes of a member of its size";
 }
 
 std::string xzDamaged() {
@@ -305,7 +318,8 @@ std::string tarTailTooLong() {
 }
 
 MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes)
-    : outer_(outer), maxProduced_(maxInflatedBytes(compressedBytes)) {
+    : outer_(outer), compressedBytes_(compressedBytes),
+      maxProduced_(maxInflatedBytes(compressedBytes)) {
     switch (compression) {
     case Compression::None:
         break; // the member's own blocks are handed on as they are
@@ -361,7 +375,7 @@ bool MemberStream::refill() {
 ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     const std::uint64_t at = produced_;
     if ((produced_ += size) > maxProduced_)
-        return fail(inflatedTooFar());
+        return fail(inflatedTooFar(compressedBytes_));
     if (!check_.take(at, piece, size))
         return fail(check_.failure());
     *data = piece;

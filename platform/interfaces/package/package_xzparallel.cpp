@@ -189,7 +189,7 @@ ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     if (!layout)
         return ParallelXz::Unsuited;
     if (layout->uncompressedSize > maxInflatedBytes(size))
-        throw PackageRefused(inflatedTooFar());
+        throw PackageRefused(inflatedTooFar(size));
     if (layout->blocks.size() < 2 ||
         layout->uncompressedSize / layout->blocks.size() < kMinBlockBytes)
         return ParallelXz::Unsuited;

@@ -416,26 +416,6 @@ multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", b
 # Blocks too small to be worth splitting (1 KiB): read sequentially.
 multiblock("multiblock-tiny", xz_blocks(tar(many, compress=False), level="-0", block="1KiB"))
 
-# Decompression bombs: one file of 1.06 GiB of zeros, beyond the 1 GiB that
-# a member of this size may expand to, as concatenated gzip members, as an
-# xz stream of 64 MiB blocks, whose index tells the size before decoding,
-# and as one bzip2 and one lzma stream.
-zeros = bytes(64 << 20)
-big = tarfile.TarInfo("./opt/zeros")
-big.size = len(zeros) * 17
-big_header = big.tobuf(tarfile.GNU_FORMAT)
-gz_zeros = gzip.compress(zeros, compresslevel=9)
-deb("hostile-bomb-gz", standard(data=gzip.compress(big_header) + gz_zeros * 17 +
-                                gzip.compress(bytes(1024))))
-xz_zeros = xz_blocks(zeros, level="-0", block="64MiB")
-multiblock("hostile-bomb-xz",
-           one_stream(xz_blocks(big_header), *[xz_zeros] * 17, xz_blocks(bytes(1024))))
-for suffix, compressor in [("bz2", bz2.BZ2Compressor(9)),
-                           ("lzma", lzma.LZMACompressor(lzma.FORMAT_ALONE, preset=0))]:
-    bomb = compressor.compress(big_header) + b"".join(compressor.compress(zeros)
-                                                      for _ in range(17))
-    deb(f"hostile-bomb-{suffix}", standard()[:2] + [(f"data.tar.{suffix}",
-                                                     bomb + compressor.flush())])
 # 2 MiB after the end of the control archive, and of a multi-block data archive.
 deb("hostile-control-tail", standard(ctl=gzip.compress(gzip.decompress(control()) +
                                                        bytes(2 << 20))))

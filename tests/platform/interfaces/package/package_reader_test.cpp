@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <lzma.h>
 #include <rpm/header.h>
 #include <rpm/rpmfiles.h>
 #include <rpm/rpmtag.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -821,14 +823,6 @@ TEST(PackageReader, RefusalsGiveNoResultAndSayWhy) {
         {"rpm", fixture("hostile-no-owners.rpm"),
          "file list: the file list names no owners (FILEUSERNAME) for its 3 files; rpm reads no "
          "files from it"},
-        {"deb", fixture("hostile-bomb-gz.deb"),
-         "data.tar.gz: it expands to more than 100 times its compressed size"},
-        {"deb", fixture("hostile-bomb-xz.deb"),
-         "data.tar.xz: it expands to more than 100 times its compressed size"},
-        {"deb", fixture("hostile-bomb-bz2.deb"),
-         "data.tar.bz2: it expands to more than 100 times its compressed size"},
-        {"deb", fixture("hostile-bomb-lzma.deb"),
-         "data.tar.lzma: it expands to more than 100 times its compressed size"},
         {"deb", fixture("hostile-lzma-dictionary.deb"),
          "data.tar.lzma: the lzma data needs more than 128 MiB of memory to decode"},
         // dpkg reads only the first xz, bzip2 or lzma stream and zstd frame
@@ -1111,8 +1105,9 @@ TEST(PackageReader, TarHeaderNumbersInEveryWrittenFormAreRead) {
 
 namespace {
 
-// A ustar header of a regular file of `size` bytes.
-std::string tarHeader(const std::string &name, std::uint64_t size) {
+// A ustar header of an entry of `size` bytes, a regular file unless `type`
+// says otherwise.
+std::string tarHeader(const std::string &name, std::uint64_t size, char type = '0') {
     std::string h(512, '\0');
     const auto field = [&](std::size_t at, std::size_t width, std::uint64_t value) {
         char text[24];
@@ -1126,7 +1121,7 @@ std::string tarHeader(const std::string &name, std::uint64_t size) {
     field(116, 8, 0);
     field(124, 12, size);
     field(136, 12, 0);
-    h[156] = '0';
+    h[156] = type;
     h.replace(257, 5, "ustar"); // then NUL and version "00"
     h.replace(263, 2, "00");
     h.replace(148, 8, 8, ' ');
@@ -1138,10 +1133,8 @@ std::string tarHeader(const std::string &name, std::uint64_t size) {
 }
 
 // A zstd frame (128 KiB window) of `head` followed by zero bytes up to
-// `size` bytes in all, in run-length blocks (a few bytes for 128 KiB); with
-// `compressed` given, so many of the zero bytes go first in raw blocks
-// (each its 3-byte header and the bytes) that the frame is that long.
-std::string zstdZeros(const std::string &head, std::uint64_t size, std::uint64_t compressed = 0) {
+// `size` bytes in all, in run-length blocks (a few bytes for 128 KiB).
+std::string zstdZeros(const std::string &head, std::uint64_t size) {
     constexpr std::uint64_t kBlock = 128 << 10;
     std::string frame("\x28\xb5\x2f\xfd\x00\x38", 6);
     const auto block = [&](int type, std::uint64_t bytes, bool last) {
@@ -1151,24 +1144,7 @@ std::string zstdZeros(const std::string &head, std::uint64_t size, std::uint64_t
     };
     block(0, head.size(), false);
     frame += head;
-    std::uint64_t left = size - head.size();
-    const auto runs = [&](std::uint64_t bytes) { return 4 * ((bytes + kBlock - 1) / kBlock); };
-    // `full` raw blocks of 128 KiB and one of `part` bytes
-    std::uint64_t full = 0, part = 0;
-    if (compressed != 0) {
-        const std::uint64_t room = compressed - frame.size();
-        for (full = room / (kBlock + 3) + 1; part == 0 && full-- > 0;)
-            for (std::uint64_t p = 1; p < kBlock && part == 0; ++p)
-                if (full * (kBlock + 3) + p + 3 + runs(left - full * kBlock - p) == room)
-                    part = p;
-    }
-    for (std::uint64_t raw = 0; raw <= full && part != 0; ++raw) {
-        const std::uint64_t n = raw < full ? kBlock : part;
-        block(0, n, false);
-        frame += std::string(n, '\0');
-        left -= n;
-    }
-    while (left > 0) {
+    for (std::uint64_t left = size - head.size(); left > 0;) {
         const std::uint64_t n = std::min<std::uint64_t>(left, kBlock);
         left -= n;
         block(1, n, left == 0);
@@ -1177,53 +1153,160 @@ std::string zstdZeros(const std::string &head, std::uint64_t size, std::uint64_t
     return frame;
 }
 
+// An xz stream of `compressed` bytes (a multiple of 4), one block whose
+// index says it expands to `expanded` bytes: a sound block header, then
+// zeros, which no decoder takes. Only the head and the index are written,
+// so the rest of a large member is a hole in `file`, after `before`.
+void writeXzClaiming(const fs::path &file, const std::string &before, std::uint64_t compressed,
+                     std::uint64_t expanded) {
+    lzma_stream_flags flags{};
+    flags.check = LZMA_CHECK_NONE;
+    std::string head(LZMA_STREAM_HEADER_SIZE, '\0');
+    ASSERT_EQ(lzma_stream_header_encode(&flags, reinterpret_cast<std::uint8_t *>(head.data())),
+              LZMA_OK);
+    lzma_options_lzma options{};
+    ASSERT_FALSE(lzma_lzma_preset(&options, 0));
+    lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_block block{};
+    block.check = LZMA_CHECK_NONE;
+    block.filters = filters;
+    block.compressed_size = block.uncompressed_size = LZMA_VLI_UNKNOWN;
+    ASSERT_EQ(lzma_block_header_size(&block), LZMA_OK);
+    std::string blockHeader(block.header_size, '\0');
+    ASSERT_EQ(
+        lzma_block_header_encode(&block, reinterpret_cast<std::uint8_t *>(blockHeader.data())),
+        LZMA_OK);
+    // The index's size follows the block's, and the block's fills the rest.
+    std::string index;
+    for (std::uint64_t indexSize = 12; index.size() != indexSize;) {
+        indexSize = index.empty() ? indexSize : index.size();
+        lzma_index *i = lzma_index_init(nullptr);
+        ASSERT_EQ(lzma_index_append(i, nullptr,
+                                    compressed - 2 * LZMA_STREAM_HEADER_SIZE - indexSize, expanded),
+                  LZMA_OK);
+        index.assign(lzma_index_size(i), '\0');
+        std::size_t at = 0;
+        ASSERT_EQ(lzma_index_buffer_encode(i, reinterpret_cast<std::uint8_t *>(index.data()), &at,
+                                           index.size()),
+                  LZMA_OK);
+        lzma_index_end(i, nullptr);
+    }
+    flags.backward_size = index.size();
+    std::string foot(LZMA_STREAM_HEADER_SIZE, '\0');
+    ASSERT_EQ(lzma_stream_footer_encode(&flags, reinterpret_cast<std::uint8_t *>(foot.data())),
+              LZMA_OK);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << before << head << blockHeader;
+    out.seekp(static_cast<std::streamoff>(before.size() + compressed - foot.size() - index.size()));
+    out << index << foot;
+    ASSERT_TRUE(out.flush());
+}
+
+// The ar header of a member of `size` bytes named `name`.
+std::string arHeader(const std::string &name, std::uint64_t size) {
+    char header[61];
+    std::snprintf(header, sizeof header, "%-16s0           0     0     100644  %-10llu`\n",
+                  name.c_str(), static_cast<unsigned long long>(size));
+    return header;
+}
+
 } // namespace
 
-// A member may expand to 1 GiB, and beyond that to 100 times its
-// compressed size (package_stream.h), to the byte. Each data.tar.zst made
-// here holds one file of zeros and expands to exactly the bytes stated: the
-// tar archive, then zero bytes after its end. The small members are a few
-// KiB, so the GiB is theirs; the large ones are 12 MiB, some of their
-// zeros in raw blocks, so that 100 times theirs is 1.17 GiB.
+// A member may expand to what a decoder gets through in a fixed time, and
+// beyond that to 100 times its compressed size (package_stream.h), to the
+// byte. The xz index tells the size before any decoding, so members claiming
+// each size are refused either for it or, within the cap, as the damaged
+// data they are; a 4 GiB image of zeros in zstd, beside a script, is read.
 TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
-    constexpr std::uint64_t kAllowance = std::uint64_t{1} << 30;
-    constexpr std::uint64_t kRatio = 100;
-    constexpr std::uint64_t kLarge = 12u << 20;
+    constexpr std::uint64_t kXz = std::uint64_t{17} << 28; // 4.25 GiB
+    constexpr std::uint64_t kLarge = std::uint64_t{48} << 20;
     const std::string ok = ravktest::readFile(fixture("crafted-ok.deb"));
     const std::string head = ok.substr(0, ok.find("data.tar.gz")); // ar, debian-binary, control
     ravktest::ScratchDir dir;
+    const fs::path deb = dir.path() / "claims.deb";
+    const std::string damaged = "data.tar.xz: the xz data is damaged";
     const struct {
-        std::uint64_t compressed; // 0: as small as it comes
+        std::uint64_t compressed;
         std::uint64_t expanded;
-        bool read;
+        std::string why;
     } cases[] = {
-        {0, kAllowance, true},
-        {0, kAllowance + 1, false},
-        {kLarge, kRatio * kLarge, true},
-        {kLarge, kRatio * kLarge + 1, false},
+        {1024, kXz, damaged},
+        {1024, kXz + 1,
+         "data.tar.xz: it expands to more than 4.25 GiB, the most the reader decodes of a "
+         "member of its size"},
+        {kLarge, 100 * kLarge, damaged},
+        {kLarge, 100 * kLarge + 1,
+         "data.tar.xz: it expands to more than 4.68 GiB, the most the reader decodes of a "
+         "member of its size"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.compressed) + " bytes expanding to " +
+        SCOPED_TRACE(std::to_string(c.compressed) + " bytes claiming " +
                      std::to_string(c.expanded));
-        // Header, file, two zero records closing the archive, and what is left.
-        const std::uint64_t file = (c.expanded - 3 * 512) / 512 * 512;
-        const std::string member =
-            zstdZeros(tarHeader("./opt/zeros", file), c.expanded, c.compressed);
-        if (c.compressed == 0)
-            ASSERT_LT(kRatio * member.size(), kAllowance);
-        else
-            ASSERT_EQ(member.size(), c.compressed);
-        char size[11];
-        std::snprintf(size, sizeof size, "%-10zu", member.size());
-        const fs::path deb = dir.path() / "zeros.deb";
-        ravktest::writeFile(deb, head + "data.tar.zst    0           0     0     100644  " + size +
-                                     "`\n" + member + (member.size() % 2 ? "\n" : ""));
-        const std::string why = refusal("deb", deb.string());
-        if (c.read)
-            EXPECT_EQ(why, "");
-        else
-            EXPECT_EQ(why, "data.tar.zst: it expands to more than 100 times its compressed size "
-                           "(a decompression bomb?)");
+        writeXzClaiming(deb, head + arHeader("data.tar.xz", c.compressed), c.compressed,
+                        c.expanded);
+        EXPECT_EQ(refusal("deb", deb.string()), c.why);
+    }
+    const std::string script = "#!/bin/sh\necho ready\n";
+    std::string tar = tarHeader("./", 0, '5') + tarHeader("./opt/", 0, '5') +
+                      tarHeader("./opt/img/", 0, '5') + tarHeader("./opt/img/run", script.size()) +
+                      script;
+    tar.resize(tar.size() + 512 - script.size());
+    tar += tarHeader("./opt/img/disk.img", std::uint64_t{4} << 30);
+    const std::string member = zstdZeros(tar, tar.size() + (std::uint64_t{4} << 30) + 10240);
+    ravktest::writeFile(deb, head + arHeader("data.tar.zst", member.size()) + member +
+                                 (member.size() % 2 ? "\n" : ""));
+    EXPECT_EQ(refusal("deb", deb.string()), "");
+}
+
+namespace {
+
+// The .deb `deb` (its bytes) with its last member's data changed by
+// `change`.
+std::string withLastMemberChanged(const std::string &deb,
+                                  const std::function<std::string(std::string)> &change) {
+    std::size_t at = 8, last = at;
+    for (std::uint64_t size = 0; at < deb.size(); at += 60 + size + size % 2) {
+        last = at;
+        size = std::stoull(deb.substr(at + 48, 10));
+    }
+    const std::string data = change(deb.substr(last + 60, std::stoull(deb.substr(last + 48, 10))));
+    const std::string name = deb.substr(last, 16);
+    return deb.substr(0, last) + arHeader(name.substr(0, name.find(' ')), data.size()) + data +
+           (data.size() % 2 ? "\n" : "");
+}
+
+} // namespace
+
+// Where a member's first stream ends, as dpkg reads it: zero padding
+// follows an xz stream alone, and every skippable frame's magic number
+// (0x184D2A50 to 0x184D2A5F) opens a zstd frame that holds no data.
+TEST(PackageReader, StreamEndsAreJudgedAsDpkgJudgesThem) {
+    struct Row {
+        std::string fixture;
+        std::function<std::string(std::string)> change;
+        std::string why;
+    };
+    std::vector<Row> rows = {
+        {"stream-lzma.deb", [](std::string data) { return data + std::string(4, '\0'); },
+         "data.tar.lzma: more data follows its first lzma stream; the installer reads only that "
+         "stream"},
+    };
+    for (int low = 0x50; low <= 0x5f; ++low)
+        rows.push_back({"hostile-zstd-skippable.deb",
+                        [low](std::string data) {
+                            data[0] = static_cast<char>(low);
+                            return data;
+                        },
+                        "data.tar.zst: its first zstd frame is a skippable frame, which holds no "
+                        "data; the installer reads only that frame"});
+    ravktest::ScratchDir dir;
+    const fs::path deb = dir.path() / "changed.deb";
+    for (const Row &row : rows) {
+        const std::string changed =
+            withLastMemberChanged(ravktest::readFile(fixture(row.fixture)), row.change);
+        SCOPED_TRACE(row.fixture + ", row " + std::to_string(&row - rows.data()));
+        ravktest::writeFile(deb, changed);
+        EXPECT_EQ(refusal("deb", deb.string()), row.why);
     }
 }
 
@@ -1407,10 +1490,8 @@ TEST(PackageReader, RpmHeaderChangesAreJudgedByContentOnly) {
 // which take the sequential reading either way).
 TEST(PackageReader, ParallelXzReadingGivesTheSequentialMap) {
     std::vector<std::string> debs = {HELLO_DEB};
-    // The bombs cost a GiB of decoding each; the refusal table reads them.
     for (const auto &entry : fs::directory_iterator(kFixtures))
-        if (entry.path().extension() == ".deb" &&
-            entry.path().filename().string().rfind("hostile-bomb-", 0) != 0)
+        if (entry.path().extension() == ".deb")
             debs.push_back(entry.path().string());
     for (const std::string &deb : debs)
         EXPECT_EQ(readDeb(deb, DebDataReading::Fastest), readDeb(deb, DebDataReading::Sequential))
