@@ -352,6 +352,15 @@ multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", b
 # Blocks too small to be worth splitting (1 KiB): read sequentially.
 multiblock("multiblock-tiny", xz_blocks(tar(many, compress=False), level="-0", block="1KiB"))
 
+# A disk image of zeros: its first block holds 64 MiB and needs a decoder of
+# 64 MiB, the block after it a small one.
+image = tar([("./", None), ("./opt/", None), ("./opt/image/", None),
+             ("./opt/image/disk.img", bytes(64 << 20)), ("./opt/image/run", b"#!/bin/sh\n", 0o755)],
+            compress=False)
+multiblock("multiblock-bigdict", subprocess.run(
+    ["xz", "-T1", "--block-list=64MiB", "--lzma2=dict=64MiB,mf=hc3,mode=fast,nice=8,depth=4",
+     "-c"], input=image, check=True, capture_output=True).stdout)
+
 # Decompression bombs: one file of 1.06 GiB of zeros, beyond the 1 GiB that
 # a member of this size may expand to, as concatenated gzip members, as an
 # xz stream of 64 MiB blocks, whose index tells the size before decoding,
