@@ -1500,6 +1500,22 @@ TEST(PackageReader, ParallelXzWorkerFaultsAreTold) {
     }
 }
 
+// Blocks whose headers ask for a dictionary beyond the decoder cap are
+// refused as the reading in order refuses them, though the parallel
+// reading would decode each with a dictionary of the block's size; where
+// the first block asks for it, the parallel reading declines the member.
+TEST(PackageReader, XzDecoderCapHoldsInEveryReading) {
+    const char kOverCap[] = "data.tar.xz: the xz data needs more than 128 MiB of memory to decode";
+    const std::pair<const char *, const char *> cases[] = {
+        {"multiblock-dict-first.deb", "data.tar.xz: the member does not suit the parallel reading"},
+        {"multiblock-dict-later.deb", kOverCap},
+    };
+    for (const auto &[name, parallel] : cases) {
+        EXPECT_EQ(readDebIn(fixture(name), DebDataReading::Fastest).refusal, kOverCap) << name;
+        EXPECT_EQ(readDebIn(fixture(name), DebDataReading::ParallelOnly).refusal, parallel) << name;
+    }
+}
+
 // Sound pax numbers at their limits read, whatever text other records hold;
 // a pax number or a header's own number that is none is refused by the
 // parallel reading as by the sequential one, also where its header
