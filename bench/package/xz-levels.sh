@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Large data.tar.xz members as dpkg-deb writes them with several threads,
+# read by the reader and by dpkg-deb --contents, each a whole process.
+#   xz-levels.sh make CACHE      builds libs-{1g,2g}-z{9,6}.deb once: copies
+#                                of the system's libraries (/usr/lib), 1.1
+#                                and 1.86 GB, dpkg-deb -Zxz -z9 or -z6 ("-z9":
+#                                192 MiB blocks, 64 MiB dictionaries; "-z6":
+#                                24 MiB blocks, 8 MiB dictionaries; the blocks
+#                                are those of any thread count above one, so
+#                                --threads-max=8 only builds them sooner than 4)
+#   xz-levels.sh measure CACHE RUNS PRINT_PACKAGE_MAP [EARLIER]
+#                                runs dpkg-deb -c, the reader and an earlier
+#                                build's reader (EARLIER: a print_package_map
+#                                with its libinterfaces.so.1 beside it) in
+#                                turn, RUNS times on each package there is,
+#                                and prints the medians of wall time, CPU time
+#                                and peak memory (GNU time), the wall time
+#                                against dpkg-deb's and the load.
+set -euo pipefail
+cmd=${1:?make or measure}
+cache=${2:?cache folder}
+mkdir -p "$cache"
+cd "$cache"
+
+make_tree() { # size in bytes, folder
+  rm -rf "$2"
+  mkdir -p "$2/DEBIAN" "$2/opt/libcopy"
+  find /usr/lib -xdev -type f -size +0 -printf '%s\t%P\n' | sort -t$'\t' -k2 |
+    awk -F'\t' -v max="$1" 'sum < max { sum += $1; print $2 }' |
+    tar -C /usr/lib -cf - --verbatim-files-from --files-from=- | tar -xf - -C "$2/opt/libcopy"
+  chmod -R u+rwX,go+rX "$2/opt"
+  cat >"$2/DEBIAN/control" <<CTL
+Package: libcopy
+Version: 1.0-1
+Architecture: amd64
+Maintainer: Bench <bench@example.org>
+Description: a copy of the system's libraries
+CTL
+}
+
+if [[ $cmd == make ]]; then
+  for size in 1g:1100000000 2g:1860000000; do
+    name=${size%%:*}
+    for level in 9 6; do
+      [[ -f libs-$name-z$level.deb ]] && continue
+      [[ -d tree-$name ]] || make_tree "${size#*:}" "tree-$name"
+      dpkg-deb --root-owner-group -Zxz -z$level --threads-max=8 --build "tree-$name" \
+        "libs-$name-z$level.tmp" >/dev/null
+      mv "libs-$name-z$level.tmp" "libs-$name-z$level.deb"
+    done
+    rm -rf "tree-$name"
+  done
+  exit 0
+fi
+
+runs=${3:?runs}
+reader=${4:?print_package_map}
+earlier=${5:-}
+# One whole process under GNU time, added to the file $1: "wall cpu maxrss_kib".
+timed() {
+  local to=$1 out
+  shift
+  out=$(mktemp)
+  /usr/bin/time -f '%e %U %S %M' -o "$out" "$@" >/dev/null
+  awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' "$out" >>"$to"
+  rm -f "$out"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+col() { cut -d' ' -f"$2" "$1.txt" | median; }
+for deb in libs-1g-z9.deb libs-2g-z9.deb libs-1g-z6.deb libs-2g-z6.deb; do
+  [[ -f $deb ]] || continue
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  who=(dpkg reader)
+  [[ -n $earlier ]] && who+=(earlier)
+  for w in "${who[@]}"; do : >"$w.txt"; done
+  for ((i = 0; i < runs; ++i)); do
+    timed dpkg.txt dpkg-deb -c "$deb"
+    timed reader.txt "$reader" deb "$deb"
+    [[ -z $earlier ]] || LD_LIBRARY_PATH=$(dirname "$earlier") timed earlier.txt "$earlier" deb "$deb"
+  done
+  for w in "${who[@]}"; do
+    printf '%s %-7s wall %5.2f s (%.2f of dpkg-deb)  cpu %6.2f s  peak %4d MiB\n' "$deb" "$w" \
+      "$(col "$w" 1)" "$(echo "$(col "$w" 1) / $(col dpkg 1)" | bc -l)" "$(col "$w" 2)" \
+      "$(($(col "$w" 3 | cut -d. -f1) / 1024))"
+  done
+  echo "$deb: $runs runs, load $load to $(cut -d' ' -f1 /proc/loadavg)"
+  rm -f "${who[@]/%/.txt}"
+done
