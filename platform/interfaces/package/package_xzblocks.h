@@ -22,7 +22,7 @@ struct XzBlock {
 struct XzLayout {
     std::vector<XzBlock> blocks;
     std::uint64_t uncompressedSize;
-    std::uint64_t decoderMemory; // what the first block's decoder needs (XzBlockReader)
+    std::uint64_t decoderMemory; // what the first block's decoder needs, as XzBlockReader sizes it
 };
 
 // The layout of the member of `size` bytes at `offset` in `fd`, or no
