@@ -16,6 +16,16 @@
 #                                and prints the medians of wall time, CPU time
 #                                and peak memory (GNU time), the wall time
 #                                against dpkg-deb's and the load.
+# Figures (8 CPUs shared with other builds at a load of 26 to 63, 3 runs,
+# medians; in brackets the reader before, whose decoders shared 136 MiB
+# and so ran two "xz -9" blocks at once, in the same run):
+#   libs-1g-z9.deb (6 blocks): dpkg-deb -c 68.4 s wall, 47.3 s CPU,
+#     1,487 MiB; the reader 53.0 s (0.77 of dpkg-deb), 25.9 s CPU, 395 MiB
+#     (81.7 s, 1.19 of dpkg-deb; 19.8 s CPU, 137 MiB).
+#   libs-1g-z6.deb: dpkg-deb -c 41.1 s, 33.7 s CPU, 487 MiB; the reader
+#     31.2 s (0.76), 23.9 s CPU, 144 MiB (29.0 s, 0.71; 23.3 s CPU,
+#     144 MiB): as before, 16 decoders at once.
+# The 1.86 GB packages were not built under that load (an hour of "xz -9").
 set -euo pipefail
 cmd=${1:?make or measure}
 cache=${2:?cache folder}
