@@ -25,6 +25,15 @@
 #   libs-1g-z6.deb: dpkg-deb -c 41.1 s, 33.7 s CPU, 487 MiB; the reader
 #     31.2 s (0.76), 23.9 s CPU, 144 MiB (29.0 s, 0.71; 23.3 s CPU,
 #     144 MiB): as before, 16 decoders at once.
+# A second run, 5 runs each, load 15 to 37: libs-1g-z9.deb dpkg-deb -c
+# 18.96 s wall, 48.7 s CPU, 1,480 MiB; the reader 9.29 s (0.49), 22.1 s
+# CPU, 394 MiB (9.33 s, 0.49; 16.2 s CPU, 138 MiB); libs-1g-z6.deb
+# dpkg-deb -c 12.20 s, 35.4 s CPU, 505 MiB; the reader 6.87 s (0.56),
+# 23.2 s CPU, 144 MiB (6.82 s, 0.56; 22.4 s CPU, 144 MiB). A block is one
+# decoder's work, so with every block decoding at once the largest of
+# them (44.8 MB of the 180 MB) bounds the wall time: one reader alone
+# (load 14) ran its six decoders for 3 s and the last one for 4 s more,
+# 7.2 s in all; more decoders at once also cost more CPU time each.
 # The 1.86 GB packages were not built under that load (an hour of "xz -9").
 set -euo pipefail
 cmd=${1:?make or measure}
