@@ -50,11 +50,18 @@ public:
     std::uint32_t read(int fd, std::uint64_t at, const XzBlock &xb);
 
     lzma_block &block() { return block_; }
+    // What a decoder of the filters as the header states them needs, which
+    // the decoder cap judges, as it does in the reading in order.
+    std::uint64_t statedMemory() const { return stated_; }
+    // What this block's decoder needs: an LZMA2 dictionary that holds the
+    // whole block is as good as a larger one, since no match reaches back
+    // before the block's start.
     std::uint64_t decoderMemory() const { return memory_; }
 
 private:
     lzma_filter filters_[LZMA_FILTERS_MAX + 1];
     lzma_block block_{};
+    std::uint64_t stated_ = 0;
     std::uint64_t memory_ = 0;
 };
 
@@ -71,13 +78,22 @@ std::uint32_t XzBlockHeader::read(int fd, std::uint64_t at, const XzBlock &xb) {
     if (block_.header_size > xb.totalSize || !readAt(fd, header, block_.header_size, at) ||
         lzma_block_header_decode(&block_, nullptr, header) != LZMA_OK)
         return 0;
-    memory_ = lzma_raw_decoder_memusage(filters_);
-    if (memory_ == UINT64_MAX || lzma_block_compressed_size(&block_, xb.unpaddedSize) != LZMA_OK)
+    stated_ = lzma_raw_decoder_memusage(filters_);
+    if (stated_ == UINT64_MAX || lzma_block_compressed_size(&block_, xb.unpaddedSize) != LZMA_OK)
         return 0;
     if (block_.uncompressed_size == LZMA_VLI_UNKNOWN)
         block_.uncompressed_size = xb.uncompressedSize;
     if (block_.uncompressed_size != xb.uncompressedSize)
         return 0;
+    // The decoder fails a block whose output would outgrow the size above,
+    // so the dictionary never wraps round and every match finds its bytes.
+    for (lzma_filter *f = filters_; f->id != LZMA_VLI_UNKNOWN; ++f)
+        if (f->id == LZMA_FILTER_LZMA2) {
+            auto &lzma = *static_cast<lzma_options_lzma *>(f->options);
+            lzma.dict_size = static_cast<std::uint32_t>(std::max<std::uint64_t>(
+                LZMA_DICT_SIZE_MIN, std::min<std::uint64_t>(lzma.dict_size, xb.uncompressedSize)));
+        }
+    memory_ = lzma_raw_decoder_memusage(filters_);
     return block_.header_size;
 }
 
@@ -126,7 +142,7 @@ std::optional<XzLayout> readXzLayout(int fd, std::uint64_t offset, std::uint64_t
     if (layout && !layout->blocks.empty()) {
         XzBlockHeader first;
         if (first.read(fd, offset + layout->blocks[0].fileOffset, layout->blocks[0]) == 0 ||
-            first.decoderMemory() > kMaxXzMemory)
+            first.statedMemory() > kMaxXzMemory)
             layout.reset();
         else
             layout->decoderMemory = first.decoderMemory();
@@ -158,7 +174,7 @@ XzBlockReader::Outcome XzBlockReader::open(int fd, std::uint64_t offset, const X
     const std::uint32_t headerSize = st.header.read(fd, offset + block.fileOffset, block);
     if (headerSize == 0)
         return Outcome::Damaged;
-    if (st.header.decoderMemory() > memoryLimit)
+    if (st.header.statedMemory() > kMaxXzMemory || st.header.decoderMemory() > memoryLimit)
         return Outcome::OverLimit;
     const lzma_ret start = lzma_block_decoder(&st.s, &st.header.block());
     if (start != LZMA_OK)

@@ -22,7 +22,7 @@ struct XzBlock {
 struct XzLayout {
     std::vector<XzBlock> blocks;
     std::uint64_t uncompressedSize;
-    std::uint64_t decoderMemory; // what the first block's decoder needs
+    std::uint64_t decoderMemory; // what the first block's decoder needs, as XzBlockReader sizes it
 };
 
 // The layout of the member of `size` bytes at `offset` in `fd`, or no
@@ -43,7 +43,9 @@ public:
     // come. End: its last piece (maybe empty); the block decoded
     // completely, its sizes match the index and its check holds. Damaged:
     // it does not, or cannot be read. OverLimit: the block's decoder would
-    // need more than the memory limit; that says nothing about the block.
+    // need more than the memory limit, or its header asks for more than the
+    // decoder cap (kMaxXzMemory) allows. Its decoder's dictionary is never
+    // larger than the block's output.
     enum class Outcome { Ready, Piece, End, Damaged, OverLimit, OutOfMemory };
 
     // Starts on `block` of the member at `offset` in `fd`.

@@ -25,15 +25,19 @@ namespace {
 // A block left for a second round keeps one core busy while the others
 // idle, so every block of a typical multi-block package gets a decoder at
 // once: dpkg-deb writes 8 to 15 blocks for payloads of 200 to 350 MB. The
-// decoders' dictionaries are the bulk of the memory: threads are added up
-// to the block count while all their decoders fit this budget ("xz -6"
-// blocks need 8.06 MiB each, so 16 run at once), and never more than
-// kMaxThreads nor two per core.
-constexpr std::uint64_t kDecoderBudget = 136u << 20;
+// decoders' dictionaries are the bulk of the memory, each touched whole
+// (no larger than its block): threads are added up to the block count
+// while all their decoders fit this budget, and never more than
+// kMaxThreads nor two per core. "xz -6" blocks need 8.03 MiB each, so 16
+// run at once; "xz -9" blocks (64 MiB dictionaries in 192 MiB blocks, as
+// dpkg-deb -z9 writes them) 64.03 MiB, so 6 run at once, which decodes a
+// member of 6 such blocks in one round.
+constexpr std::uint64_t kDecoderBudget = 400u << 20;
 constexpr unsigned kMaxThreads = 16;
 // Kept records of all blocks together: 512 bytes a header, so room for
-// about 30,000 entries, and with the decoders the reading stays below
-// 170 MiB, far below dpkg-deb's 400 MiB. In a package with more (or a
+// about 30,000 entries, and with the decoders and the process around them
+// the reading stays below 512 MiB (dpkg-deb's own decoder takes 400 MiB on
+// "xz -6" blocks, 2.4 GiB on "xz -9" ones). In a package with more (or a
 // payload full of header look-alikes) the blocks pause where the budget
 // runs out, and the walk reads on in order from there.
 constexpr std::int64_t kKeptBudget = 16 << 20;
@@ -89,6 +93,9 @@ std::optional<std::vector<BlockOutput>> decodeBlocks(int fd, std::uint64_t offse
         try {
             auto reader = std::make_unique<XzBlockReader>();
             for (std::size_t i; !stop && (i = next++) < count;) {
+#ifdef RAVK_XZ_WORKER_SEAM
+                xzWorkerSeam(i);
+#endif
                 const XzBlock &block = layout.blocks[i];
                 Outcome outcome = reader->open(fd, offset, block, layout.decoderMemory);
                 if (outcome == Outcome::OverLimit)

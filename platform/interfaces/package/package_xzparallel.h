@@ -12,6 +12,7 @@
 
 #include "package_map.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace interfaces::detail {
@@ -32,5 +33,11 @@ enum class ParallelXz { Read, Unsuited, OutOfMemory };
 // reading can judge it.
 ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
                                PackageMapBuilder &builder);
+
+#ifdef RAVK_XZ_WORKER_SEAM
+// A test build lets the test, which defines it, inject a fault into the
+// workers: a worker calls it as it starts on the block `block`.
+void xzWorkerSeam(std::size_t block);
+#endif
 
 } // namespace interfaces::detail

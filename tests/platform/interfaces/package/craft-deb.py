@@ -416,6 +416,45 @@ multiblock("multiblock-many", xz_blocks(tar(many, compress=False), level="-1", b
 # Blocks too small to be worth splitting (1 KiB): read sequentially.
 multiblock("multiblock-tiny", xz_blocks(tar(many, compress=False), level="-0", block="1KiB"))
 
+# A disk image of zeros: its first block holds 64 MiB and needs a decoder of
+# 64 MiB, the block after it a small one.
+image = tar([("./", None), ("./opt/", None), ("./opt/image/", None),
+             ("./opt/image/disk.img", bytes(64 << 20)), ("./opt/image/run", b"#!/bin/sh\n", 0o755)],
+            compress=False)
+multiblock("multiblock-bigdict", subprocess.run(
+    ["xz", "-T1", "--block-list=64MiB", "--lzma2=dict=64MiB,mf=hc3,mode=fast,nice=8,depth=4",
+     "-c"], input=image, check=True, capture_output=True).stdout)
+
+
+
+def asking_dictionary(stream, first):
+    """stream with the headers of its blocks from block `first` on asking
+    for an LZMA2 dictionary of 1 GiB, the header checksums made to fit."""
+    out = bytearray(stream)
+    index = len(stream) - 12 - (int.from_bytes(stream[-8:-4], "little") + 1) * 4
+    count, at = read_varint(stream, index + 1)
+    pos = 12
+    for i in range(count):
+        unpadded, at = read_varint(stream, at)
+        _, at = read_varint(stream, at)
+        if i >= first:
+            size, flags, p = (stream[pos] + 1) * 4, stream[pos + 1], pos + 2
+            for present in (0x40, 0x80):
+                if flags & present:
+                    _, p = read_varint(stream, p)
+            assert stream[p:p + 2] == b"\x21\x01"
+            out[p + 2] = 36
+            out[pos + size - 4:pos + size] = zlib.crc32(out[pos:pos + size - 4]).to_bytes(4, "little")
+        pos += (unpadded + 3) // 4 * 4
+    return bytes(out)
+
+
+# Blocks whose headers ask for more decoder memory than the cap allows,
+# though a dictionary of their own size would do: all of them, and all but
+# the first.
+for tag, first in [("first", 0), ("later", 1)]:
+    multiblock(f"multiblock-dict-{tag}", asking_dictionary(whole, first))
+
 # 2 MiB after the end of the control archive, and of a multi-block data archive.
 deb("hostile-control-tail", standard(ctl=gzip.compress(gzip.decompress(control()) +
                                                        bytes(2 << 20))))

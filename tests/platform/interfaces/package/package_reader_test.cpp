@@ -7,6 +7,7 @@
 #include "package_refusal.h"
 #include "package_rpmheader.h"
 #include "package_text.h"
+#include "package_xzparallel.h"
 
 #include <interfaces.h>
 #include <journal.h>
@@ -25,15 +26,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1615,6 +1620,114 @@ TEST(PackageReader, DamagedMultiBlockXzGivesNoResult) {
             EXPECT_EQ(readDeb(fixture(name), how), std::nullopt)
                 << name << " " << static_cast<int>(how);
         EXPECT_THAT(refusal("deb", fixture(name)), testing::HasSubstr(reason)) << name;
+    }
+}
+
+// Faults in the workers of the parallel reading (built here with its seam,
+// which throws `g_workerFault` as a worker starts on a block): a refused
+// allocation, a decoder's or any other, gives the parallel reading up and
+// the reading in order takes over; any other fault is the reading's own
+// and ends it, never taken for a lack of memory or for damage.
+namespace {
+
+std::exception_ptr g_workerFault;
+
+// Lowers the soft address-space limit to what the process maps now and
+// `margin` more, and raises it again when it goes. Freed memory is given
+// back first, so that an allocation of more than the margin needs new
+// address space (a thread's heap holds at most 64 MiB).
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t margin) {
+        malloc_trim(0);
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        EXPECT_EQ(getrlimit(RLIMIT_AS, &before_), 0);
+        rlimit limit = before_;
+        limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + margin;
+        EXPECT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &before_); }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+private:
+    rlimit before_{};
+};
+
+} // namespace
+
+void interfaces::detail::xzWorkerSeam(std::size_t) {
+    if (g_workerFault)
+        std::rethrow_exception(g_workerFault);
+}
+
+TEST(PackageReader, ParallelXzWorkerFaultsAreTold) {
+    // Its first block, 64 MiB of a disk image of zeros, needs a decoder of
+    // 64 MiB, its second a small one.
+    const std::string deb = fixture("multiblock-bigdict.deb");
+    // Also sets up the thread's kept decoder for the first block's
+    // dictionary, which the reading in order then needs no new memory for.
+    const DebReading sequential = readDebIn(deb, DebDataReading::Sequential);
+    ASSERT_TRUE(sequential.map) << sequential.refusal;
+    const char kOwnFault[] = "a worker's own fault";
+    const struct {
+        const char *fault;
+        std::exception_ptr thrown; // by each worker
+        rlim_t margin;             // of address space, 0 for no limit
+        const char *parallel;      // the parallel reading's refusal, "" where it reads
+        const char *fastest;       // the refusal of the reading as shipped
+    } rows[] = {
+        {"none", nullptr, 0, "", ""},
+        {"first decoder refused", nullptr, 32u << 20, kParallelOutOfMemory, ""},
+        {"allocation refused", std::make_exception_ptr(std::bad_alloc()), 0, kParallelOutOfMemory,
+         ""},
+        {"own fault", std::make_exception_ptr(std::logic_error(kOwnFault)), 0, kOwnFault,
+         kOwnFault},
+    };
+    for (const auto &row : rows) {
+        g_workerFault = row.thrown;
+        std::optional<AddressSpaceLimit> limit;
+        if (row.margin)
+            limit.emplace(row.margin);
+        const auto reading = [&](DebDataReading how) -> DebReading {
+            try {
+                return readDebIn(deb, how);
+            } catch (const std::logic_error &fault) {
+                return {std::nullopt, fault.what()};
+            }
+        };
+        const DebReading parallel = reading(DebDataReading::ParallelOnly);
+        const DebReading fastest = reading(DebDataReading::Fastest);
+        // The caller is told of a fault as of a refusal: no map.
+        if (*row.fastest) {
+            EXPECT_EQ(ravk_get_software_list("deb", deb), std::nullopt) << row.fault;
+        }
+        limit.reset();
+        g_workerFault = nullptr;
+        EXPECT_EQ(parallel.refusal, row.parallel) << row.fault;
+        EXPECT_EQ(fastest.refusal, row.fastest) << row.fault;
+        for (const DebReading *read : {&parallel, &fastest})
+            if (read->refusal.empty()) {
+                EXPECT_TRUE(read->map == sequential.map) << row.fault;
+            }
+    }
+}
+
+// Blocks whose headers ask for a dictionary beyond the decoder cap are
+// refused as the reading in order refuses them, though the parallel
+// reading would decode each with a dictionary of the block's size; where
+// the first block asks for it, the parallel reading declines the member.
+TEST(PackageReader, XzDecoderCapHoldsInEveryReading) {
+    const char kOverCap[] = "data.tar.xz: the xz data needs more than 128 MiB of memory to decode";
+    const std::pair<const char *, const char *> cases[] = {
+        {"multiblock-dict-first.deb", "data.tar.xz: the member does not suit the parallel reading"},
+        {"multiblock-dict-later.deb", kOverCap},
+    };
+    for (const auto &[name, parallel] : cases) {
+        EXPECT_EQ(readDebIn(fixture(name), DebDataReading::Fastest).refusal, kOverCap) << name;
+        EXPECT_EQ(readDebIn(fixture(name), DebDataReading::ParallelOnly).refusal, parallel) << name;
     }
 }
 
