@@ -2,8 +2,9 @@
 // the programs that outlive the tool. Each trial forks a tool whose threads
 // run the commands; SIGINT comes at a random moment within the time an
 // unsignalled run takes. This process adopts the programs the tool leaves
-// (a child subreaper): one that still runs when the tool has ended, and then
-// ends by itself rather than by the tool's SIGTERM, was left running.
+// (a child subreaper). A program that still runs, and is not ending, once
+// the tool has ended, and that then ends by itself rather than by the
+// tool's SIGTERM, was left running.
 //   signal_trials [TRIALS [COMMANDS [THREADS [BUSY_LOOPS]]]]
 #include <runcommand.h>
 
@@ -38,7 +39,7 @@ pid_t startTool(int commands, int threads) {
         for (int t = 0; t < threads; ++t)
             runners.emplace_back([n = commands / threads + (t < commands % threads)] {
                 for (int i = 0; i < n; ++i)
-                    runCommand({"sleep", "0.005"}, "/");
+                    runCommand({"sleep", "0.05"}, "/");
             });
         for (std::thread &r : runners)
             r.join();
@@ -47,7 +48,8 @@ pid_t startTool(int commands, int threads) {
     return tool;
 }
 
-// This process's children that still run (not zombies), busy loops aside.
+// This process's children that still run and are not ending (neither
+// zombies nor marked exiting), busy loops aside.
 std::vector<pid_t> runningChildren(const std::set<pid_t> &busy) {
     std::vector<pid_t> found;
     DIR *proc = opendir("/proc");
@@ -61,10 +63,14 @@ std::vector<pid_t> runningChildren(const std::set<pid_t> &busy) {
         const std::size_t close = line.rfind(')');
         if (close == std::string::npos)
             continue;
+        // The kernel's flag of a process under way to its end (PF_EXITING).
+        constexpr unsigned kExiting = 0x4;
         char state = 0;
         int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
-            ppid == getpid() && state != 'Z')
+        unsigned flags = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d %*d %*d %*d %*d %u", &state, &ppid,
+                        &flags) == 3 &&
+            ppid == getpid() && state != 'Z' && !(flags & kExiting))
             found.push_back(pid);
     }
     closedir(proc);

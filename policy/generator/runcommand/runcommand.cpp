@@ -57,6 +57,8 @@ void endWith(int sig) {
     endingSeam();
 #endif
     ravk::endByEarlierAction(sig);
+    // The process's own action let it go on: so may its commands.
+    g_ending.store(0);
 }
 
 // The signal is noted before the groups are read, and a starter notes its
@@ -118,7 +120,7 @@ public:
         startedSeam(pid);
 #endif
         g_groups[slot_].store(pid);
-        // Started after the tool began to end: no handler sees this group.
+        // The tool began to end while it was being started.
         if (g_ending.load() != 0)
             ::kill(-pid, SIGTERM);
         actOnPending();
