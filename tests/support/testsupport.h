@@ -61,6 +61,9 @@ void limitFileSize(std::size_t bytes);
 // Waits for the process `pid`, a child of this process or not, to end.
 void waitForEnd(int pid);
 
+// Waits for the child `pid` to end; says how: "signal N" or "exit status N".
+std::string endOfChild(int pid);
+
 // Starts a thread that waits for ever and blocks no signal: the system may
 // pick it for a signal sent to the process. For a child process, which ends
 // without joining it.

@@ -1,5 +1,7 @@
 #include "runcommand.h"
 
+#include <ravk/endingsignals.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,29 +31,21 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra) 
     return env;
 }
 
-// The signals that end the tool and are passed on to the running programs.
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 // The process groups of the programs running at once, a slot each (0: none
-// yet, kStarting while it is being started). Beyond kMostAtOnce a command
-// waits for a slot.
-constexpr std::size_t kMostAtOnce = 64;
+// yet, kStarting while it is being started).
 constexpr pid_t kStarting = -1;
-std::atomic<pid_t> g_groups[kMostAtOnce];
+std::atomic<pid_t> g_groups[kMostCommandsAtOnce];
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+// The ending signal being acted on: from then on no program starts.
+std::atomic<int> g_ending{0};
 // An ending signal not yet acted on: one that came while a program was
 // being started waits here until that program's group is known.
 std::atomic<int> g_pending{0};
 
-// The slots in use and the actions the signals had before the first
-// command of those running: the first takes the actions over, the last
-// gives them back.
+// The slots in use.
 std::mutex g_lock;
 std::condition_variable g_slotFreed;
-bool g_slotTaken[kMostAtOnce] = {};
-int g_running = 0;
-struct sigaction g_before[std::size(kEndingSignals)];
-bool g_passedOn[std::size(kEndingSignals)] = {};
+bool g_slotTaken[kMostCommandsAtOnce] = {};
 
 // Ends every program's group, then the tool by `sig` with the action it
 // had before.
@@ -59,10 +53,12 @@ void endWith(int sig) {
     for (const std::atomic<pid_t> &slot : g_groups)
         if (const pid_t group = slot.load(); group > 0)
             ::kill(-group, SIGTERM);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-        if (kEndingSignals[i] == sig)
-            ::sigaction(sig, &g_before[i], nullptr);
-    ::raise(sig);
+#ifdef RAVK_START_SEAM
+    endingSeam();
+#endif
+    ravk::endByEarlierAction(sig);
+    // The process's own action let it go on: so may its commands.
+    g_ending.store(0);
 }
 
 // The signal is noted before the groups are read, and a starter notes its
@@ -77,7 +73,9 @@ void actOnPending() {
         endWith(sig);
 }
 
+// What an ending signal means while commands run.
 void endGroupsAndSelf(int sig) {
+    g_ending.store(sig);
     g_pending.store(sig);
     actOnPending();
 }
@@ -95,28 +93,12 @@ public:
         });
         *slot = true;
         slot_ = static_cast<std::size_t>(slot - std::begin(g_slotTaken));
-        if (g_running++ > 0)
-            return;
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-            ::sigaction(kEndingSignals[i], nullptr, &g_before[i]);
-            g_passedOn[i] = g_before[i].sa_handler != SIG_IGN;
-            if (!g_passedOn[i])
-                continue;
-            struct sigaction act {};
-            act.sa_handler = endGroupsAndSelf;
-            sigemptyset(&act.sa_mask);
-            ::sigaction(kEndingSignals[i], &act, nullptr);
-        }
     }
     ~GroupGuard() {
         g_groups[slot_].store(0);
         {
             const std::lock_guard<std::mutex> lock(g_lock);
             g_slotTaken[slot_] = false;
-            if (--g_running == 0)
-                for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-                    if (g_passedOn[i])
-                        ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
         }
         g_slotFreed.notify_one();
         // A signal that came while a program that never started was being
@@ -125,8 +107,12 @@ public:
     }
     GroupGuard(const GroupGuard &) = delete;
     GroupGuard &operator=(const GroupGuard &) = delete;
-    // A signal that comes from now on waits until started().
-    void starting() { g_groups[slot_].store(kStarting); }
+    // A signal that comes from now on waits until started(). Answers the
+    // ending signal being acted on, if any: then no program may start.
+    int starting() {
+        g_groups[slot_].store(kStarting);
+        return g_ending.load();
+    }
     // The program runs in its own group `pid`: a signal that came while it
     // was being started ends it now.
     void started(pid_t pid) {
@@ -134,11 +120,15 @@ public:
         startedSeam(pid);
 #endif
         g_groups[slot_].store(pid);
+        // The tool began to end while it was being started.
+        if (g_ending.load() != 0)
+            ::kill(-pid, SIGTERM);
         actOnPending();
     }
 
 private:
     std::size_t slot_ = 0;
+    const ravk::EndingSignalsTaken taken_{endGroupsAndSelf};
 };
 
 // Keeps the end of a stream: at most kKeptOutputBytes, counting the rest.
@@ -208,8 +198,15 @@ CommandResult runCommand(const std::vector<std::string> &argv, const std::string
     if (pipe2(fds, O_CLOEXEC) != 0)
         return {kNotStarted, std::string("cannot run ") + argv[0] + ": " + std::strerror(errno)};
     GroupGuard group;
+    if (const int ending = group.starting()) {
+        close(fds[0]);
+        close(fds[1]);
+        return {128 + ending, "not started: " + argv[0] + ", as the tool is ending"};
+    }
+#ifdef RAVK_START_SEAM
+    spawningSeam();
+#endif
     pid_t pid = 0;
-    group.starting();
     const int err = spawn(&pid, argv, workdir, extraEnv, fds[1]);
     close(fds[1]);
     if (err != 0) {

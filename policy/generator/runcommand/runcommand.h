@@ -9,6 +9,10 @@
 // A build that writes without bound must not take the tool's memory.
 inline constexpr std::size_t kKeptOutputBytes = 64 * 1024;
 
+// The most programs that run at once: a command beyond them waits until
+// one of them has ended.
+inline constexpr std::size_t kMostCommandsAtOnce = 64;
+
 struct CommandResult {
     int status;          // exit status; 127 when it could not be started, 128 + n after signal n
     std::string output;  // the end of standard output and standard error together, in the
@@ -21,15 +25,20 @@ struct CommandResult {
 // waits for it to end. The program runs in a process group of its own; a
 // SIGTERM, SIGINT or SIGHUP that ends the tool meanwhile ends that group
 // first, so no build outlives the tool. Threads may run commands at once:
-// the signal ends every group, and once the last command has ended the
-// signals have the actions they had before the first.
+// the signal ends every group, and from then on no program starts (status
+// 128 + the signal). The signals are taken over through the process's one
+// owner of them (ravk/endingsignals.h).
 CommandResult runCommand(const std::vector<std::string> &argv, const std::string &workdir,
                          const std::vector<std::string> &extraEnv = {});
 
 #ifdef RAVK_START_SEAM
 #include <sys/types.h>
-// A test build widens the window in which a program runs but its group is
-// not yet noted: the command calls it with the program's `pid` right before
-// noting it. The test defines it.
+// A test build widens the windows around a program's start, and the test
+// defines the seams: a command calls spawningSeam right before it spawns
+// its program, startedSeam with the program's `pid` right before it notes
+// the group, and the signal handler endingSeam once it has ended the
+// groups, right before the tool ends.
+void spawningSeam();
 void startedSeam(pid_t pid);
+void endingSeam();
 #endif

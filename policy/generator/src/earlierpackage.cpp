@@ -40,6 +40,9 @@ std::string removePackage(const std::string &secpname) {
 }
 
 std::string withdrawPackage(const std::string &secpname) {
+    // Nothing to lock either.
+    if (!interfaces::ravk_secp_package_name_ok(secpname))
+        return {};
     GenerationLock lock;
     const std::string why = lock.takePackage(packagePath(secpname));
     if (lock.busy()) {

@@ -6,7 +6,9 @@
 #include <qorcompilepp.h>
 #include <runcommand.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using ravk::Value;
@@ -318,6 +321,47 @@ TEST(RunCommand, CommandsThatOverlapGiveTheActionsBack) {
     }
     for (const auto &[sig, action] : before)
         signal(sig, SIG_DFL);
+}
+
+} // namespace
+
+namespace {
+
+// One command more than run at once waits for a slot, and runs as soon as
+// one of the others ends.
+TEST(RunCommand, ACommandBeyondTheMostAtOnceRunsOnceAnotherEnds) {
+    ravktest::ScratchDir dir;
+    constexpr std::size_t kCommands = kMostCommandsAtOnce + 1;
+    // Each command reads its FIFO until the test closes it; a writer opens
+    // once the command runs.
+    std::vector<std::string> fifos;
+    std::vector<std::thread> commands;
+    for (std::size_t i = 0; i < kCommands; ++i) {
+        fifos.push_back((dir.path() / ("go" + std::to_string(i))).string());
+        ASSERT_EQ(mkfifo(fifos[i].c_str(), 0600), 0);
+        commands.emplace_back([&dir, fifo = fifos[i]] { runCommand({"cat", fifo}, dir.str()); });
+    }
+    std::vector<int> writers(kCommands, -1);
+    for (std::size_t running = 0; running < kMostCommandsAtOnce;) {
+        for (std::size_t i = 0; i < kCommands; ++i)
+            if (writers[i] < 0 &&
+                (writers[i] = open(fifos[i].c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0)
+                ++running;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto waiting = std::find(writers.begin(), writers.end(), -1);
+    ASSERT_NE(waiting, writers.end());
+    const auto ended = std::find_if(writers.begin(), writers.end(), [](int fd) { return fd >= 0; });
+    close(*ended);
+    *ended = -1;
+    // Returns once the waiting command runs (for ever if it is not woken).
+    *waiting = open(fifos[static_cast<std::size_t>(waiting - writers.begin())].c_str(),
+                    O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(*waiting, 0);
+    for (const int fd : writers)
+        close(fd);
+    for (std::thread &command : commands)
+        command.join();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <interfaces.h>
 #include <qorcompilepp.h>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <sched.h>
@@ -91,9 +92,14 @@ TEST_F(EarlierPackageTest, OnlyARegularFileUnderThePlainNameGoes) {
 
 // A name the platform writes no package under names none to remove: what
 // stands where its package path points stays (for "" that is /root/.secp,
-// for a name with a NUL what comes before it). Run in a process of its own
-// with a private /root, a file system in a mount namespace.
+// for a name with a NUL what comes before it), and no lock is taken for it.
+// The longest name the platform writes a package under is removed. Run in a
+// process of its own with a private /root and /run, file systems in a mount
+// namespace.
 TEST_F(EarlierPackageTest, NoNameThePackageWriterRefusesRemovesAnything) {
+    // "/root/" + name + ".secp": a name of the system's longest file name,
+    // and one byte past it.
+    const std::string longest(NAME_MAX - 5, 'n'), tooLong(NAME_MAX - 4, 'n');
     const std::string refused[] = {"", ".", "..", "x\ny", "x\ry", "a/b", std::string("x\0y", 3)};
     for (const std::string &name : refused)
         EXPECT_THROW(interfaces::ravk_encrypt_secp_package(name), std::invalid_argument) << name;
@@ -105,7 +111,8 @@ TEST_F(EarlierPackageTest, NoNameThePackageWriterRefusesRemovesAnything) {
         close(report[0]);
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/root", "tmpfs", 0, "size=1m") != 0)
+            mount("tmpfs", "/root", "tmpfs", 0, "size=1m") != 0 ||
+            mount("tmpfs", "/run", "tmpfs", 0, "size=1m") != 0)
             std::_Exit(kNoPrivateRoot);
         const auto pointedAt = [](const std::string &name) {
             return std::string(generator::packagePath(name).c_str());
@@ -118,6 +125,13 @@ TEST_F(EarlierPackageTest, NoNameThePackageWriterRefusesRemovesAnything) {
             if (!generator::withdrawPackage(name).empty() ||
                 ravktest::readFile(pointedAt(name)) != "kept")
                 removed += pointedAt(name) + "\n";
+        if (!generator::withdrawPackage(tooLong).empty())
+            removed += "a name one byte too long\n";
+        if (fs::exists("/run/vantoril"))
+            removed += "a lock taken in /run/vantoril\n";
+        ravktest::writeFile(pointedAt(longest), "earlier");
+        if (!generator::withdrawPackage(longest).empty() || fs::exists(pointedAt(longest)))
+            removed += "the longest name's package stayed\n";
         (void)!write(report[1], removed.data(), removed.size());
         std::_Exit(0);
     }

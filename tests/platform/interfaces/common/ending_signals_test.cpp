@@ -2,6 +2,7 @@
 // as they were, and a signal another thread takes during a hold ends the
 // process once the holds are over, whenever its handler runs.
 #include "ending_signals.h"
+#include "holdingthread.h"
 #include <testsupport.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <future>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,18 +20,27 @@ using interfaces::detail::EndingSignalsHeld;
 namespace {
 
 // Where the seam holds a hand-on up for a while: nowhere, once it runs, or
-// once it is counted (the value of `counted`). Where it has been, and
-// whether a hand-on held up has gone on.
-constexpr int kNowhere = -1, kRuns = 0, kCounted = 1;
+// once it is counted. Where it has been, and whether a hand-on held up has
+// gone on.
+constexpr int kNowhere = -1, kRuns = 0, kCounted = 1, kDone = 2;
 std::atomic<int> delayAt{kNowhere};
-std::atomic<bool> reached[2];
+std::atomic<bool> reached[3];
 std::atomic<bool> delayOver{false};
 
 } // namespace
 
-void interfaces::detail::handOnSeam(bool counted) {
-    reached[counted] = true;
-    if (delayAt == static_cast<int>(counted)) {
+void ravk::handOnSeam(HandOnPoint point, int sig) {
+    const int at = static_cast<int>(point);
+    // A hand-on that nothing held up comes and goes during the hold: it
+    // notes the signal and must not send it on meanwhile.
+    if (point == HandOnPoint::Done && delayAt == kNowhere) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, sig))
+            std::_Exit(6);
+    }
+    reached[at] = true;
+    if (delayAt == at) {
         const timespec pause{0, 100 * 1000 * 1000};
         nanosleep(&pause, nullptr);
         delayOver = true;
@@ -41,27 +49,7 @@ void interfaces::detail::handOnSeam(bool counted) {
 
 namespace {
 
-// A thread that holds the signals from start() until end().
-class HoldingThread {
-public:
-    void start() {
-        std::future<void> held = taken_.get_future();
-        thread_ = std::thread([this, release = release_.get_future()] {
-            const EndingSignalsHeld hold;
-            taken_.set_value();
-            release.wait();
-        });
-        held.wait();
-    }
-    void end() {
-        release_.set_value();
-        thread_.join();
-    }
-
-private:
-    std::promise<void> taken_, release_;
-    std::thread thread_;
-};
+using ravktest::HoldingThread;
 
 void ownHandler(int) {}
 
@@ -91,8 +79,9 @@ TEST(EndingSignals, OverlappingHoldsGiveTheActionsBack) {
 
 // Each row holds the signals in its own way and sends `sig` to the process
 // during the hold, where another thread takes it; `sent` sends it and
-// returns once its handler has reached the point the row looks at. The
-// process must end by the signal with its default action.
+// returns once its handler has reached the point the row looks at (its
+// end, when nothing holds it up). The process must end by the signal with
+// its default action.
 struct HandOnRow {
     const char *what;
     int delayAt; // where the seam holds the hand-on up
@@ -106,6 +95,13 @@ struct HandOnRow {
 TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
     const HandOnRow rows[] = {
         {"a hand-on under way when the hold ends", kCounted, true,
+         [](const auto &sent) {
+             const EndingSignalsHeld hold;
+             sent();
+         }},
+        // Only the thread that takes the signal does not block it: a signal
+        // sent on during the hold would wait for it.
+        {"a hand-on that notes the signal during the hold", kNowhere, false,
          [](const auto &sent) {
              const EndingSignalsHeld hold;
              sent();
@@ -162,7 +158,7 @@ TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
                 delayAt = row.delayAt;
                 // The thread that takes the signal.
                 ravktest::startSignalTaker();
-                const int waitFor = row.delayAt == kNowhere ? kCounted : row.delayAt;
+                const int waitFor = row.delayAt == kNowhere ? kDone : row.delayAt;
                 row.hold([&] {
                     kill(getpid(), sig);
                     for (int i = 0; !reached[waitFor]; ++i) {
@@ -180,11 +176,7 @@ TEST(EndingSignals, SignalTakenByAnotherThreadEndsTheProcessAfterTheHolds) {
                 sleep(20);
                 std::_Exit(0);
             }
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
-                << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
-                                      : "signal " + std::to_string(WTERMSIG(status)));
+            EXPECT_EQ(ravktest::endOfChild(child), "signal " + std::to_string(sig));
         }
     }
 }
