@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds the worst packages the reader meets into a cache folder (argument
 # 1), once: for each kind, one that the caps refuse only after much work
-# and ones that stay just within the caps with the most to hold.
+# and ones that stay just within the caps with the most to hold. The folders
+# above the entries are listed as dpkg needs them, and count against the
+# caps of 250,000 entries and 32 MiB (33.55 MB) of paths.
 #   worst-refused.deb  250,000 entries with 4,000-byte paths (1 GB of paths,
 #                      a few MB of gzip)
-#   worst-files.deb    250,000 executable files with 134-byte paths and long
-#                      base names: just under the 32 MiB of paths
-#   worst-dirs.deb     250,000 files, each in a directory of its own, paths
-#                      just under the 32 MiB
-#   worst-levels.deb   8,000 directories of 2,038 levels (paths of 4,086
+#   worst-files.deb    247,500 executable files with 134-byte paths and long
+#                      base names in 2,475 folders: 33.2 MB of paths
+#   worst-dirs.deb     124,999 files, each in a directory of its own:
+#                      33.25 MB of paths
+#   worst-levels.deb   7,100 directories of 2,038 levels (paths of 4,086
 #                      bytes) under /usr, where the installation-directory
-#                      walk goes down every level: just under the 32 MiB
-#   worst-deepdirs.deb 250,000 directories of 63 levels (133-byte paths)
-#                      under /usr: 16 million levels to walk
+#                      walk goes down every level, and the 2,038 folders
+#                      above them: 33.2 MB of paths
+#   worst-deepdirs.deb 249,939 directories of 63 levels (133-byte paths)
+#                      under /usr, and the 61 above them: 16 million
+#                      levels to walk
 #   worst-services.deb 250,000 init scripts with 121-byte names, each giving
 #                      the installation-directory rule names to relate
 #   worst-names.deb    1,024 init scripts and 1,024 programs in /usr/sbin
@@ -22,7 +26,9 @@
 #   worst-refused.rpm  250,000 files in one directory of 4,000 bytes
 #   worst-files.rpm    250,000 files in one directory of 126 bytes
 #
-# Shapes that cost much more to read than to store, each a few MB at most:
+# Shapes that cost much more to read than to store, each a few MB at most;
+# each data.tar lists ./opt and ./opt/w before the entries in them, as dpkg
+# needs a vendor's folder listed:
 #   bomb-gz.deb        data.tar.gz: one file of 20 GiB of zeros (20 MB)
 #   bomb-xz.deb        the same as one data.tar.xz stream in 64 MiB blocks
 #   bomb-zst.deb       data.tar.zst: 40 GiB of zeros as zstd -3 writes them (1.3 MB)
@@ -32,14 +38,16 @@
 #   tiny-blocks.deb    data.tar.xz in 200,000 blocks of 100 bytes
 #   many-blocks.deb    data.tar.xz in 1,000,000 blocks of 16 bytes
 #   repeats.deb        one executable path 200,000 times
-#   pax-records.deb    1,000 files, each after a pax header of 1 MiB (the
-#                      most the tar reader takes) of 8-byte uid records: the
-#                      most pax numbers to check that 1 GiB of expansion
-#                      admits
-#   header-records.deb 250,000 empty files, each after seven empty pax
-#                      headers: 2 million tar header records (1 GB), the
-#                      most header numbers to check that 1 GiB of
-#                      expansion admits
+#   pax-records.deb    control.tar.gz: 1,000 entries (the most a control
+#                      member holds), each after a pax header of 1 MiB (the
+#                      most the tar reader takes) of 8-byte uid records:
+#                      the most pax numbers to check (dpkg refuses pax
+#                      headers in data.tar, but its tar reads control.tar's)
+#   header-records.deb 249,998 empty files (the entry cap, with the two
+#                      folders), each after 17 GNU long-name
+#                      records of its 114-byte name: 8.75 million tar header
+#                      records (4.17 GiB), the most header records that the
+#                      entry cap and the decoding budget admit
 #   size-1.rpm         a recorded header-and-payload size of 1
 #   worst-links.rpm    worst-files.rpm with device and inode numbers, each
 #                      pair another, of one hash in librpm's hard-link
@@ -52,9 +60,12 @@
 #                      budget runs out after all other blocks were decoded
 #   giveup-memory.deb  one stream: 900 MiB in 8 MiB blocks of "xz -0" (256 KiB
 #                      dictionary), then blocks whose decoder needs 16 MiB
-#   giveup-walk.deb    16 MiB blocks: 64 files of zeros, each after a pax
-#                      header of 100 KB, more than is kept after it; the
-#                      one shape whose blocks are decoded again (once)
+#   giveup-walk.deb    16 MiB blocks: 64 files of zeros, each after a
+#                      symbolic link whose 100,000-byte target (a GNU long
+#                      link record) is more than is kept after it; the one
+#                      shape whose blocks are decoded again (once). No
+#                      other extension in a data.tar that dpkg reads is
+#                      that long, and dpkg cannot create such a link
 #
 # Real data, read against dpkg-deb -c by bench_package (VANTORIL_BENCH_DEBS):
 #   image-xz.deb, image-zst.deb, image-gz.deb
@@ -157,10 +168,19 @@ def deb(name, data_name, data, control=None):
                 member(b"control.tar.gz", control or gz(control_tar())) +
                 member(data_name, data))
 
-def big_file_header(size):
+def folder(name):
+    info = tarfile.TarInfo(name)
+    info.type, info.mode = tarfile.DIRTYPE, 0o755
+    return info.tobuf(tarfile.GNU_FORMAT)
+
+# The folders above the entries of ./opt/w, listed first as dpkg-deb lists
+# them: dpkg needs a vendor's folder before the entries in it.
+folders = folder("./opt/") + folder("./opt/w/")
+
+def big_file_header(size):  # the folders, then a file of `size` bytes
     info = tarfile.TarInfo("./opt/w/zeros")
     info.size, info.mode = size, 0o755
-    return info.tobuf(tarfile.GNU_FORMAT)
+    return folders + info.tobuf(tarfile.GNU_FORMAT)
 
 GiB = 1 << 30
 zeros = gz_zeros(GiB)  # gzip members may follow each other
@@ -200,6 +220,7 @@ deb("bomb-zst.deb", b"data.tar.zst", out[0])
 
 def small_tar(files):
     buf = io.BytesIO()
+    buf.write(folders)
     with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as t:
         for i in range(files):
             info = tarfile.TarInfo(f"./opt/w/f{i:06d}")
@@ -211,7 +232,8 @@ deb("tiny-blocks.deb", b"data.tar.xz", xz(small_tar(13000), "-0", "-T4", "--bloc
 deb("many-blocks.deb", b"data.tar.xz", xz(small_tar(10400), "-0", "-T4", "--block-size=16"))
 
 def xz_tar(files, fmt, *streams):
-    """files: (name, size, pax headers, bytes or None for zeros); streams:
+    """files: (name, size, pax headers, bytes or None for zeros, or the
+    target of a symbolic link as text; a name ending in "/" is a folder); streams:
     (bytes or None for the rest, xz options) each: the tar is streamed into
     xz, one xz stream after the other."""
     procs = [subprocess.Popen(["xz", "-c", "-T4", *options], stdin=subprocess.PIPE,
@@ -247,7 +269,11 @@ def xz_tar(files, fmt, *streams):
         for name, size, pax, data in files:
             info = tarfile.TarInfo(name)
             info.size, info.mode, info.pax_headers = size, 0o755, pax
-            t.addfile(info, io.BytesIO(data) if data is not None else zeros)
+            if name.endswith("/"):
+                info.type = tarfile.DIRTYPE
+            elif isinstance(data, str):
+                info.type, info.linkname = tarfile.SYMTYPE, data
+            t.addfile(info, io.BytesIO(data) if isinstance(data, bytes) else zeros)
     procs[-1].stdin.close()
     for p, r in zip(procs, readers):
         r.join()
@@ -257,39 +283,52 @@ def xz_tar(files, fmt, *streams):
 MiB = 1 << 20
 blocks8 = (None, ["-0", "--block-size=8MiB"])
 fake = tarfile.TarInfo("./fake").tobuf(tarfile.GNU_FORMAT)
+dirs = [("./opt/", 0, {}, None), ("./opt/w/", 0, {}, None)]
 deb("giveup-budget.deb", b"data.tar.xz",
-    xz_tar([("./opt/w/zeros", 980 * MiB, {}, None),
+    xz_tar(dirs + [("./opt/w/zeros", 980 * MiB, {}, None),
             ("./opt/w/fake", 36 * MiB, {}, fake * (36 * MiB // 512))], tarfile.GNU_FORMAT, blocks8))
 deb("giveup-memory.deb", b"data.tar.xz",
-    xz_tar([("./opt/w/zeros", 1016 * MiB, {}, None)], tarfile.GNU_FORMAT,
+    xz_tar(dirs + [("./opt/w/zeros", 1016 * MiB, {}, None)], tarfile.GNU_FORMAT,
            (900 * MiB, ["-0", "--block-size=8MiB"]),
            (None, ["--lzma2=preset=0,dict=16MiB", "--block-size=8MiB"])))
 deb("giveup-walk.deb", b"data.tar.xz",
-    xz_tar([(f"./opt/w/z{i:03d}", 16 * MiB - 110000, {"comment": "c" * 100000}, None)
-            for i in range(64)], tarfile.PAX_FORMAT, (None, ["-0", "--block-size=16MiB"])))
+    xz_tar(dirs + [f for i in range(64) for f in
+                   ((f"./opt/w/l{i:03d}", 0, {}, "t" * 100000),
+                    (f"./opt/w/z{i:03d}", 16 * MiB - 110000, {}, None))],
+           tarfile.GNU_FORMAT, (None, ["-0", "--block-size=16MiB"])))
 
 info = tarfile.TarInfo("./opt/w/run")
 info.mode = 0o755
-deb("repeats.deb", b"data.tar.gz", gz(info.tobuf(tarfile.GNU_FORMAT) * 200000 + bytes(1024)))
+deb("repeats.deb", b"data.tar.gz",
+    gz(folders + info.tobuf(tarfile.GNU_FORMAT) * 200000 + bytes(1024)))
 
+# dpkg refuses pax headers in data.tar, but extracts control.tar with tar,
+# which reads them: the pax records go into control.tar, 1,000 entries
+# (the most the control member may hold), the control file the last.
 pax = tarfile.TarInfo("././@PaxHeader")
 pax.type, pax.size = tarfile.XHDTYPE, MiB
 pax = pax.tobuf(tarfile.USTAR_FORMAT) + b"8 uid=1\n" * (MiB // 8)
+text = b"Package: worst\nVersion: 1.0-1\nDescription: worst case\n"
 z, parts = zlib.compressobj(9, zlib.DEFLATED, 31), []
 for i in range(1000):
-    info = tarfile.TarInfo(f"./opt/w/f{i:04d}")
-    info.mode = 0o755
+    info = tarfile.TarInfo(f"./f{i:04d}" if i < 999 else "./control")
+    info.size = 0 if i < 999 else len(text)
     parts.append(z.compress(pax + info.tobuf(tarfile.USTAR_FORMAT)))
-deb("pax-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
+parts.append(z.compress(text.ljust(512, b"\0") + bytes(1024)) + z.flush())
+info = tarfile.TarInfo("./opt/w/run")
+info.mode = 0o755
+deb("pax-records.deb", b"data.tar.gz", gz(folders + info.tobuf(tarfile.GNU_FORMAT) + bytes(1024)),
+    control=b"".join(parts))
 
-empty_pax = tarfile.TarInfo("././@PaxHeader")
-empty_pax.type = tarfile.XHDTYPE
-empty_pax = empty_pax.tobuf(tarfile.USTAR_FORMAT)
-z, parts = zlib.compressobj(1, zlib.DEFLATED, 31), []
-for i in range(250000):
-    info = tarfile.TarInfo(f"./opt/w/f{i:06d}")
+# GNU long-name records in data.tar, which dpkg reads: each entry's name
+# (114 bytes) given 17 times, so 35 header records an entry.
+z = zlib.compressobj(1, zlib.DEFLATED, 31)
+parts = [z.compress(folders)]
+for i in range(249998):
+    info = tarfile.TarInfo(f"./opt/w/{'n' * 100}{i:06d}")
     info.mode = 0o755
-    parts.append(z.compress(empty_pax * 7 + info.tobuf(tarfile.GNU_FORMAT)))
+    record = info.tobuf(tarfile.GNU_FORMAT)
+    parts.append(z.compress(record[:1024] * 16 + record))
 deb("header-records.deb", b"data.tar.gz", b"".join(parts) + z.compress(bytes(1024)) + z.flush())
 
 subprocess.run(["/usr/bin/python3", sys.argv[1], "size-1.rpm", "3", "20", "100755", "1"], check=True)
@@ -433,7 +472,12 @@ def member(name, data):
     return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)) + data + \
         (b"\n" if len(data) % 2 else b"")
 
+# Folders a platform has by standard, which dpkg needs no entry for.
+standard = {"./etc/init.d/", "./usr/sbin/"}
+
 def deb(name, paths, mode):
+    """Each folder above an entry, below the top level and not standard, is
+    listed before it, as dpkg needs."""
     ctl = io.BytesIO()
     with tarfile.open(fileobj=ctl, mode="w:gz") as t:
         text = b"Package: worst\nVersion: 1.0-1\nDescription: worst case\n"
@@ -441,13 +485,23 @@ def deb(name, paths, mode):
         info.size = len(text)
         t.addfile(info, io.BytesIO(text))
     z = zlib.compressobj(1, zlib.DEFLATED, 31)
-    data = []
-    for p in paths:
+    data, listed = [], set(standard)
+
+    def entry(p):
         info = tarfile.TarInfo(p)
         info.mode = mode
         if p.endswith("/"):  # a folder, as dpkg-deb writes one
             info.type = tarfile.DIRTYPE
         data.append(z.compress(info.tobuf(tarfile.GNU_FORMAT)))
+
+    for p in paths:
+        parts = p.rstrip("/").split("/")
+        for k in range(3, len(parts)):
+            folder = "/".join(parts[:k]) + "/"
+            if folder not in listed:
+                listed.add(folder)
+                entry(folder)
+        entry(p)
     data.append(z.compress(b"\0" * 10240) + z.flush())
     with open(name, "wb") as f:
         f.write(b"!<arch>\n" + member(b"debian-binary", b"2.0\n") +
@@ -455,10 +509,10 @@ def deb(name, paths, mode):
 
 n = 250000
 deb("worst-refused.deb", (f"./opt/{'/'.join(['d' * 198] * 20)}/f{i:06d}" for i in range(n)), 0o755)
-deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in range(n)), 0o755)
-deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(n)), 0o755)
-deb("worst-levels.deb", (f"./usr{'/x' * 2038}/{i:05d}/" for i in range(8000)), 0o755)
-deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n)), 0o755)
+deb("worst-files.deb", (f"./opt/w/d{i // 100:04d}/{'x' * 115}{i:06d}" for i in range(247500)), 0o755)
+deb("worst-dirs.deb", (f"./opt/w/{'y' * 119}{i:06d}/f" for i in range(124999)), 0o755)
+deb("worst-levels.deb", (f"./usr{'/x' * 2038}/{i:05d}/" for i in range(7100)), 0o755)
+deb("worst-deepdirs.deb", (f"./usr{'/x' * 61}/{i:06d}/" for i in range(n - 61)), 0o755)
 deb("worst-services.deb", (f"./etc/init.d/lib{'s' * 111}{i:06d}d" for i in range(n)), 0o755)
 words = "-".join("abcdefghij" * 198)[:241]
 deb("worst-names.deb", [f"./etc/init.d/{words}{i:04d}" for i in range(1024)] +
