@@ -65,7 +65,9 @@
 #                      link record) is more than is kept after it; the one
 #                      shape whose blocks are decoded again (once). No
 #                      other extension in a data.tar that dpkg reads is
-#                      that long, and dpkg cannot create such a link
+#                      that long, and dpkg cannot create such a link:
+#                      refused at the first link, after the walk gave
+#                      up on its block
 #
 # Real data, read against dpkg-deb -c by bench_package (VANTORIL_BENCH_DEBS):
 #   image-xz.deb, image-zst.deb, image-gz.deb

@@ -139,4 +139,11 @@ std::string absolutePackagePath(std::string_view raw, bool folder, Installer ins
     return out;
 }
 
+void requireLinkTargetFits(std::string_view rawPath, std::string_view target) {
+    if (target.size() > kMaxSystemPathBytes)
+        refuseEntry(rawPath, "is a symbolic link to a target of " + std::to_string(target.size()) +
+                                 " bytes, beyond the system's limit of " +
+                                 std::to_string(kMaxSystemPathBytes) + ": dpkg cannot create it");
+}
+
 } // namespace interfaces::detail

@@ -19,6 +19,11 @@ constexpr std::size_t kMaxSystemPathBytes = 4095;
 // eight hex digits.
 constexpr std::size_t kInstallSuffixBytes = 9;
 
+// Throws PackageRefused for the symbolic link `rawPath` whose target takes
+// more than kMaxSystemPathBytes bytes: the system creates no such link, so
+// dpkg fails on it ("File name too long").
+void requireLinkTargetFits(std::string_view rawPath, std::string_view target);
+
 // The installer a package is meant for: the names and paths it can write
 // differ.
 enum class Installer { Dpkg, Rpm };

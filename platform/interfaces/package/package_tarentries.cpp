@@ -73,8 +73,12 @@ void readTarEntries(TarEntries &entries, PackageMapBuilder &builder) {
             throw PackageRefused("an entry's name is not UTF-8");
         if (const char *target = archive_entry_hardlink_utf8(entry))
             builder.addHardLink(path, target, archive_entry_perm(entry));
-        else
+        else {
             builder.add(path, entries.kindOf(entry), archive_entry_perm(entry));
+            const char *linkTarget = archive_entry_symlink(entry);
+            if (archive_entry_filetype(entry) == AE_IFLNK && linkTarget)
+                requireLinkTargetFits(path, linkTarget);
+        }
     }
     if (rc != ARCHIVE_EOF)
         throw PackageRefused(entries.failure());

@@ -280,6 +280,10 @@ deb("unwritable-two-under-link", standard(data=tar(
     DATA + [("./lib", ("sym", "usr/lib")), ("./lib/x86_64-linux-gnu/acme-run", b"x", 0o755)])))
 deb("unwritable-hardlink-other-name", standard(data=tar(
     DATA + [("./opt//y", b"x", 0o755), ("./opt/z", ("hard", "./opt/y"))])))
+# A symbolic link whose target takes one byte more than the system takes,
+# and one at the limit, which dpkg creates.
+deb("unwritable-link-target-4096", standard(data=tar(DATA + [("./opt/acme/ln", ("sym", "a/" * 2048))])))
+deb("crafted-link-target-4095", standard(data=tar(DATA + [("./opt/acme/ln", ("sym", "a/" * 2047 + "a"))])))
 deb("unwritable-in-folder-256", standard(data=tar(DATA + [("./opt/" + "m" * 256 + "/f", b"x")])))
 
 

@@ -1978,12 +1978,16 @@ TEST(PackageReader, EntriesDpkgCannotWriteAreRefused) {
          "package names the file '/opt/y' otherwise"},
         {"unwritable-in-folder-256.deb",
          "mmm...' lies in a folder whose name takes 256 bytes, beyond the system's limit of 255"},
+        {"unwritable-link-target-4096.deb",
+         "data.tar.gz: entry './opt/acme/ln' is a symbolic link to a target of 4096 bytes, "
+         "beyond the system's limit of 4095: dpkg cannot create it"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ravk_get_software_list("deb", fixture(c.file)), std::nullopt);
         EXPECT_THAT(refusal("deb", fixture(c.file)), testing::HasSubstr(c.reason));
     }
+    EXPECT_TRUE(ravk_get_software_list("deb", fixture("crafted-link-target-4095.deb")));
 }
 
 // Blocks too small to be worth splitting: the parallel reading declines,
