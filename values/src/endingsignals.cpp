@@ -123,14 +123,19 @@ void takeEndingSignals(EndingMeaning meaning) {
 
 void giveEndingSignalsBack(EndingMeaning meaning) {
     const std::lock_guard<std::mutex> lock(g_lock);
-    if (meaning)
-        dropMeaning(meaning);
-    // The actions first: a signal sent on below then meets the process's own.
+    // The actions first: a signal sent on below then meets the process's
+    // own, and one that comes before them still finds this taker's meaning
+    // (were the meaning gone first, the handler would send the signal on to
+    // itself until the actions are back).
     if (--g_takers == 0)
         for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
             if (g_taken[i])
                 ::sigaction(kEndingSignals[i], &g_before[i], nullptr);
-    if (meaning || --g_deferrers > 0)
+    if (meaning) {
+        dropMeaning(meaning);
+        return;
+    }
+    if (--g_deferrers > 0)
         return;
     g_deferring = false;
     // Another thread may have taken a signal while deferring and not yet
