@@ -1,4 +1,5 @@
 #include "package_stream.h"
+#include "package_inflate.h"
 #include "package_readcallback.h"
 #include "package_refusal.h"
 #include "package_xzdecoder.h"
@@ -6,7 +7,6 @@
 #include <archive.h>
 #include <bzlib.h>
 #include <lzma.h>
-#include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@ namespace {
 
 // Each decoding step fills at most one piece for the reader.
 constexpr std::size_t kOutBytes = kMaxTarPiece;
+static_assert(kOutBytes >= GzipInflater::kMinOut);
 
 enum class Step { More, End, Error };
 
@@ -49,42 +50,25 @@ private:
 
 namespace {
 
+// gzip members, one after another, as the installer reads them.
 class GzipCodec : public MemberStream::Codec {
 public:
-    GzipCodec() { ok_ = inflateInit2(&z_, 15 + 16) == Z_OK; } // gzip wrapper only
-    ~GzipCodec() override { inflateEnd(&z_); }
     Step decode(const unsigned char *in, std::size_t inLen, std::size_t &consumed,
-                unsigned char *out, std::size_t outLen, std::size_t &produced, bool) override {
-        if (!ok_)
-            return error("the gzip decoder cannot start");
-        if (ended_ && inLen > 0) { // another gzip member follows
-            if (inflateReset(&z_) != Z_OK)
-                return error("the gzip decoder cannot restart");
-            ended_ = false;
-        }
-        if (ended_ || inLen == 0)
-            return ended_ ? Step::End : Step::More;
-        z_.next_in = const_cast<unsigned char *>(in);
-        z_.avail_in = static_cast<uInt>(inLen);
-        z_.next_out = out;
-        z_.avail_out = static_cast<uInt>(outLen);
-        const int rc = inflate(&z_, Z_NO_FLUSH);
-        consumed = inLen - z_.avail_in;
-        produced = outLen - z_.avail_out;
-        if (rc == Z_STREAM_END) {
-            ended_ = true;
-            return Step::End;
-        }
-        if (rc == Z_OK || (rc == Z_BUF_ERROR && (consumed || produced)))
+                unsigned char *out, std::size_t outLen, std::size_t &produced,
+                bool finish) override {
+        switch (inflater_.decode(in, inLen, consumed, out, outLen, produced, finish)) {
+        case GzipInflater::Result::More:
             return Step::More;
-        return error(std::string("the gzip data is damaged") + (z_.msg ? ": " : "") +
-                     (z_.msg ? z_.msg : ""));
+        case GzipInflater::Result::End:
+            return Step::End;
+        case GzipInflater::Result::Error:
+            break;
+        }
+        return error(std::string("the gzip data is damaged: ") + inflater_.why());
     }
 
 private:
-    z_stream z_{};
-    bool ok_ = false;
-    bool ended_ = false;
+    GzipInflater inflater_;
 };
 
 std::string damaged(std::string_view format) {
@@ -288,16 +272,36 @@ std::string gibibytes(std::uint64_t bytes) {
 
 } // namespace
 
-std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes) {
+std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressedBytes) {
     const std::uint64_t byRatio = compressedBytes > UINT64_MAX / kMaxInflateRatio
                                       ? UINT64_MAX
                                       : compressedBytes * kMaxInflateRatio;
-    return std::max(kDecodingBudget, byRatio);
+    return std::max(decodingBudget(compression), byRatio);
 }
 
-std::string inflatedTooFar(std::uint64_t compressedBytes) {
-    return "it expands to more than " + gibibytes(maxInflatedBytes(compressedBytes)) +
-           ", the most the reader decodes of a member of its size";
+std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes) {
+    const char *member = "a member";
+    switch (compression) {
+    case Compression::Gzip:
+        member = "a gzip member";
+        break;
+    case Compression::Xz:
+        member = "an xz member";
+        break;
+    case Compression::Zstd:
+        member = "a zstd member";
+        break;
+    case Compression::Bzip2:
+        member = "a bzip2 member";
+        break;
+    case Compression::Lzma:
+        member = "an lzma member";
+        break;
+    case Compression::None:
+        break;
+    }
+    return "it expands to more than " + gibibytes(maxInflatedBytes(compression, compressedBytes)) +
+           ", the most the reader decodes of " + member + " of its size";
 }
 
 std::string xzDamaged() {
@@ -318,8 +322,8 @@ std::string tarTailTooLong() {
 }
 
 MemberStream::MemberStream(archive *outer, Compression compression, std::uint64_t compressedBytes)
-    : outer_(outer), compressedBytes_(compressedBytes),
-      maxProduced_(maxInflatedBytes(compressedBytes)) {
+    : outer_(outer), compression_(compression), compressedBytes_(compressedBytes),
+      maxProduced_(maxInflatedBytes(compression, compressedBytes)) {
     switch (compression) {
     case Compression::None:
         break; // the member's own blocks are handed on as they are
@@ -375,7 +379,7 @@ bool MemberStream::refill() {
 ssize_t MemberStream::handOut(const void **data, const unsigned char *piece, std::size_t size) {
     const std::uint64_t at = produced_;
     if ((produced_ += size) > maxProduced_)
-        return fail(inflatedTooFar(compressedBytes_));
+        return fail(inflatedTooFar(compression_, compressedBytes_));
     if (!check_.take(at, piece, size))
         return fail(check_.failure());
     *data = piece;

@@ -34,34 +34,23 @@ constexpr int kMaxZstdWindowLog = 27;
 
 // Expansion caps, so that the work of a reading stays bounded while the
 // images vendors ship (disk images, pre-allocated databases, zero-padded
-// firmware) read. A member may expand to kDecodingBudget, what a decoder
-// gets through in a fixed time at its slowest on the data that expands
-// most, and beyond that to kMaxInflateRatio times its compressed size, so
-// that past the budget the work grows with the file: real data compresses
-// 2 to 20 times (31 at most among 1,385 Debian packages). The budget holds
-// a 4 GiB image beside its package's other files.
+// firmware) read. A member may expand as far as its decoder gets in about
+// 7 s of CPU on the data it is slowest on for each byte out, zeros at the
+// encoder's slowest setting (decodingBudget), and beyond that to
+// kMaxInflateRatio times its compressed size, so that past the budget the
+// work grows with the file: real data compresses 2 to 20 times (31 at most
+// among 1,385 Debian packages). The budgets hold a 4 GiB image beside its
+// package's other files in each compression dpkg-deb writes (xz, zstd,
+// gzip), and an 8 GiB one in gzip and zstd.
 //
-// The rates on zeros, each decoder's widest expansion: whole
-// print_package_map processes reading a member of 1 GiB of zeros (GNU tar
-// of a sparse file through the compressor's tool at its default level,
-// gzip -9), user CPU, medians of 5, 8 CPUs shared at a load of 9 to 16:
-// gzip 2.93 s a GiB (zlib's distance-1 copies wait on each byte written),
-// xz 3.02 s, bzip2 3.04 s, lzma 1.09 s, zstd 0.20 s. The encoder's
-// strongest setting decodes zeros more slowly: at a load of 68, 256 MiB of
-// zeros through each tool's own decoder took xz -6 0.82 s and -9e 1.53 s,
-// lzma -9e 1.38 s, bzip2 -9 0.86 s, gzip -9 1.39 s, zstd -3 0.09 s, -19
-// 0.12 s and --ultra -22 1.21 s. So the slowest of each decoder lie within
-// twice each other, and one budget serves all: 4.25 GiB costs about 13 s
-// at the default levels and a load of 9 to 16, up to twice that at the
-// strongest (the xz index, which ends every xz stream, tells the size
-// before any decoding: only a lying index costs it). A 4 GiB image beside a script, as dpkg-deb
-// builds it, is read in 11.5 s with gzip, 13.8 s with xz (in parallel) and 0.55 s with zstd: 0.74,
-// 0.66 and 0.12 of dpkg-deb -c's CPU (user and system, medians of 3 alternating runs, load 16 to
-// 21). Dense data decodes more slowly for each byte out, but comes out of a member at most
-// kMaxInflateRatio times its size: 403 MiB of /usr/lib's files took gzip 1.9 s, xz 7.1 s, zstd 0.9
-// s, lzma 6.9 s and bzip2 28 s, 0.42, 0.74, 0.42, 0.69 and 1.05 of dpkg-deb -c's (load 20 to 50;
-// bzip2 1.01 in a pair at a load of 7 to 15, its reading all libbz2).
-//
+// The rates: whole print_package_map processes reading a data.tar of a
+// 1 GiB file of zeros (GNU tar of a sparse file through the compressor's
+// tool, xz and lzma in one block), user and system CPU, 8 CPUs shared at a
+// load of 11 to 13, a GiB: gzip -1 0.48 s and -9 0.41 s (package_inflate.h),
+// zstd -3 0.21 s, -19 0.26 s and --ultra -22 0.72 s, xz -0 1.22 s and -9e
+// 1.36 s, lzma -0 1.16 s and -9e 2.10 s, bzip2 -9 3.19 s and -1 3.35 s.
+// The xz index, which ends every xz stream, tells the size before any
+// decoding: only a lying index costs the budget.
 // After the end of the tar archive at most kMaxTarTail bytes may follow
 // (tar writers pad to their record size, 10 KiB by default).
 //
@@ -69,16 +58,33 @@ constexpr int kMaxZstdWindowLog = 27;
 // its first zstd frame, and installs what that holds: a member with more
 // after it (but xz stream padding) is refused, since it would install only
 // in part. Several gzip members dpkg reads all, and so does the reader.
-constexpr std::uint64_t kDecodingBudget = std::uint64_t{17} << 28;
+constexpr std::uint64_t decodingBudget(Compression compression) {
+    constexpr std::uint64_t kQuarterGiB = std::uint64_t{1} << 28;
+    switch (compression) {
+    case Compression::Gzip:
+        return 56 * kQuarterGiB;
+    case Compression::Zstd:
+        return 38 * kQuarterGiB;
+    case Compression::Xz:
+        return 20 * kQuarterGiB;
+    case Compression::Lzma:
+        return 13 * kQuarterGiB;
+    case Compression::Bzip2:
+        return 8 * kQuarterGiB;
+    case Compression::None:
+        break;
+    }
+    return 0; // nothing to decode: the member holds itself
+}
 constexpr std::uint64_t kMaxInflateRatio = 100;
 constexpr std::uint64_t kMaxTarTail = 1u << 20;
 
 // Most bytes a member of `compressedBytes` may expand to.
-std::uint64_t maxInflatedBytes(std::uint64_t compressedBytes);
+std::uint64_t maxInflatedBytes(Compression compression, std::uint64_t compressedBytes);
 
 // The refusals of these caps, and of damaged xz data, shared by every
 // reading of a member.
-std::string inflatedTooFar(std::uint64_t compressedBytes);
+std::string inflatedTooFar(Compression compression, std::uint64_t compressedBytes);
 std::string tarTailTooLong();
 std::string xzDamaged();
 std::string xzOverMemoryCap();
@@ -129,6 +135,7 @@ private:
     std::string failure_;
     KeptBuffer<kMaxTarPiece> out_;
     std::uint64_t produced_ = 0;
+    Compression compression_;
     std::uint64_t compressedBytes_;
     std::uint64_t maxProduced_;
     PaxHeaderCheck check_;

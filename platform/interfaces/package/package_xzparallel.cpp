@@ -195,8 +195,8 @@ ParallelXz readXzTarInParallel(int fd, std::uint64_t offset, std::uint64_t size,
     const std::optional<XzLayout> layout = readXzLayout(fd, offset, size);
     if (!layout)
         return ParallelXz::Unsuited;
-    if (layout->uncompressedSize > maxInflatedBytes(size))
-        throw PackageRefused(inflatedTooFar(size));
+    if (layout->uncompressedSize > maxInflatedBytes(Compression::Xz, size))
+        throw PackageRefused(inflatedTooFar(Compression::Xz, size));
     if (layout->blocks.size() < 2 ||
         layout->uncompressedSize / layout->blocks.size() < kMinBlockBytes)
         return ParallelXz::Unsuited;

@@ -1217,14 +1217,14 @@ std::string arHeader(const std::string &name, std::uint64_t size) {
 
 } // namespace
 
-// A member may expand to what a decoder gets through in a fixed time, and
-// beyond that to 100 times its compressed size (package_stream.h), to the
-// byte. The xz index tells the size before any decoding, so members claiming
+// An xz member may expand to what its decoder gets through in a fixed time,
+// and beyond that to 100 times its compressed size (package_stream.h), to
+// the byte. The xz index tells the size before any decoding, so members claiming
 // each size are refused either for it or, within the cap, as the damaged
 // data they are; a 4 GiB image of zeros in zstd, beside a script, is read.
 TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
-    constexpr std::uint64_t kXz = std::uint64_t{17} << 28; // 4.25 GiB
-    constexpr std::uint64_t kLarge = std::uint64_t{48} << 20;
+    constexpr std::uint64_t kXz = std::uint64_t{5} << 30;
+    constexpr std::uint64_t kLarge = std::uint64_t{64} << 20;
     const std::string ok = ravktest::readFile(fixture("crafted-ok.deb"));
     const std::string head = ok.substr(0, ok.find("data.tar.gz")); // ar, debian-binary, control
     ravktest::ScratchDir dir;
@@ -1237,11 +1237,11 @@ TEST(PackageReader, MembersExpandToTheStatedCapsToTheByte) {
     } cases[] = {
         {1024, kXz, damaged},
         {1024, kXz + 1,
-         "data.tar.xz: it expands to more than 4.25 GiB, the most the reader decodes of a "
+         "data.tar.xz: it expands to more than 5 GiB, the most the reader decodes of an xz "
          "member of its size"},
         {kLarge, 100 * kLarge, damaged},
         {kLarge, 100 * kLarge + 1,
-         "data.tar.xz: it expands to more than 4.68 GiB, the most the reader decodes of a "
+         "data.tar.xz: it expands to more than 6.25 GiB, the most the reader decodes of an xz "
          "member of its size"},
     };
     for (const auto &c : cases) {
