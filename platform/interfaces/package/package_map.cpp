@@ -245,19 +245,18 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     // left the room they outgrew as holes among the paths. The finished map
     // is the reading's peak, so what the lists are made from is let go
     // before the paths are copied into them: the installation directories
-    // are found first, and each entry's kind is kept in a byte.
+    // are found first, and each entry's kind is kept in two bits.
     std::vector<ListedSlot>().swap(listed_);
     ravk::Value softdirs = softdirs_.directories(id.name, id.source);
     softdirs_ = SoftdirCollector();
-    enum : std::uint8_t { kNotAFile, kPlainFile, kExecutable };
-    std::vector<std::uint8_t> kinds(fileGroup_.size(), kNotAFile);
+    std::vector<bool> isFile(fileGroup_.size()), executable(fileGroup_.size());
     std::size_t execCount = 0, fileCount = 0;
     for (std::size_t i = 0; i < fileGroup_.size(); ++i)
         if (fileGroup_[i] >= 0) {
-            const bool executable = groupExecutable_[static_cast<std::size_t>(fileGroup_[i])];
-            kinds[i] = executable ? kExecutable : kPlainFile;
+            isFile[i] = true;
+            executable[i] = groupExecutable_[static_cast<std::size_t>(fileGroup_[i])];
             ++fileCount;
-            execCount += executable;
+            execCount += executable[i];
         }
     std::vector<std::int32_t>().swap(fileGroup_);
     std::vector<bool>().swap(groupExecutable_);
@@ -267,11 +266,11 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     execFiles.get_ref<ravk::Value::array_t &>().reserve(execCount);
     execNames.get_ref<ravk::Value::array_t &>().reserve(execCount);
     noexecFiles.get_ref<ravk::Value::array_t &>().reserve(fileCount - execCount);
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i] == kNotAFile)
+    for (std::size_t i = 0; i < isFile.size(); ++i) {
+        if (!isFile[i])
             continue;
         const std::string &path = allFiles_[i].get_ref<const std::string &>();
-        if (kinds[i] == kExecutable) {
+        if (executable[i]) {
             execNames.push_back(path.substr(path.rfind('/') + 1));
             execFiles.push_back(path);
         } else
