@@ -242,24 +242,35 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     map.get_ref<ravk::Value::object_t &>().reserve(8);
     // The slots are not needed any more, and each list gets its room at
     // once: grown by doubling, the lists held up to twice their room, and
-    // left the room they outgrew as holes among the paths.
+    // left the room they outgrew as holes among the paths. The finished map
+    // is the reading's peak, so what the lists are made from is let go
+    // before the paths are copied into them: the installation directories
+    // are found first, and each entry's kind is kept in two bits.
     std::vector<ListedSlot>().swap(listed_);
+    ravk::Value softdirs = softdirs_.directories(id.name, id.source);
+    softdirs_ = SoftdirCollector();
+    std::vector<bool> isFile(fileGroup_.size()), executable(fileGroup_.size());
     std::size_t execCount = 0, fileCount = 0;
-    for (const std::int32_t group : fileGroup_)
-        if (group >= 0) {
+    for (std::size_t i = 0; i < fileGroup_.size(); ++i)
+        if (fileGroup_[i] >= 0) {
+            isFile[i] = true;
+            executable[i] = groupExecutable_[static_cast<std::size_t>(fileGroup_[i])];
             ++fileCount;
-            execCount += groupExecutable_[static_cast<std::size_t>(group)];
+            execCount += executable[i];
         }
+    std::vector<std::int32_t>().swap(fileGroup_);
+    std::vector<bool>().swap(groupExecutable_);
+    std::vector<bool>().swap(plainName_);
     ravk::Value execFiles = ravk::Value::array(), execNames = ravk::Value::array(),
                 noexecFiles = ravk::Value::array();
     execFiles.get_ref<ravk::Value::array_t &>().reserve(execCount);
     execNames.get_ref<ravk::Value::array_t &>().reserve(execCount);
     noexecFiles.get_ref<ravk::Value::array_t &>().reserve(fileCount - execCount);
-    for (std::size_t i = 0; i < fileGroup_.size(); ++i) {
-        if (fileGroup_[i] < 0)
+    for (std::size_t i = 0; i < isFile.size(); ++i) {
+        if (!isFile[i])
             continue;
         const std::string &path = allFiles_[i].get_ref<const std::string &>();
-        if (groupExecutable_[static_cast<std::size_t>(fileGroup_[i])]) {
+        if (executable[i]) {
             execNames.push_back(path.substr(path.rfind('/') + 1));
             execFiles.push_back(path);
         } else
@@ -267,7 +278,7 @@ ravk::Value PackageMapBuilder::finish(const PackageIdentity &id) {
     }
     map["soft_exec_file"] = std::move(execFiles);
     map["soft_exec_name"] = std::move(execNames);
-    map["softdir_t"] = softdirs_.directories(id.name, id.source);
+    map["softdir_t"] = std::move(softdirs);
     map["soft_all_file"] = std::move(allFiles_);
     map["soft_noexec_file"] = std::move(noexecFiles);
     map["secsoft"] = summaryLine(id.summary);
