@@ -73,9 +73,9 @@
 #   image-xz.deb, image-zst.deb, image-gz.deb
 #                      dpkg-deb -Zxz, -Zzstd, -Zgzip of a tree holding a
 #                      4 GiB file of zeros (sparse) and a script
-#   dense-bz2.deb, dense-lzma.deb
-#                      data.tar.bz2 (bzip2 -9) and data.tar.lzma (xz
-#                      --format=lzma -6) of the first 400 MiB of files
+#   dense-bz2.deb, dense-lzma.deb, dense-gz.deb
+#                      data.tar.bz2 (bzip2 -9), data.tar.lzma (xz
+#                      --format=lzma -6) and data.tar.gz (gzip -6) of the first 400 MiB of files
 #                      under /usr/lib/x86_64-linux-gnu, in name order
 set -euo pipefail
 cache=${1:?cache folder}
@@ -125,6 +125,7 @@ PY
 }
 dense dense-bz2.deb .bz2 bzip2 -9
 dense dense-lzma.deb .lzma xz --format=lzma -6
+dense dense-gz.deb .gz gzip -6
 
 [[ -f bomb-gz.deb && -f bomb-xz.deb && -f bomb-zst.deb && -f bomb-bz2.deb && -f bomb-lzma.deb &&
    -f bomb-tail.deb && -f tiny-blocks.deb &&
