@@ -42,10 +42,13 @@ COMPRESSORS = {"xz": (".xz", ["xz", "-T2", "-c"]), "zstd": (".zst", ["zstd", "-q
 # and bsdtar's pax format a GNU sparse file in pax records.
 BUILDERS = ["dpkg-deb"] * 4 + ["gnutar-gnu"] * 2 + ["bsdtar-gnutar", "gnutar-posix",
                                                     "bsdtar-pax"]
-# Packages that dpkg installs whole and that no budget of 4 GiB or more
-# refuses: the reader must read them.
-MUST_READ = {f"sparse-{size}-{builder}" for size in ("under-1g", "over-1g")
-             for builder in ("dpkg-deb", "gnutar-gnu", "bsdtar-gnutar")}
+# Packages that dpkg installs whole and that the reader must read: those
+# no decoding budget of 4 GiB or more refuses, and those not compressed,
+# which cost the reader no more than their own size.
+MUST_READ = {f"sparse-{size}-{builder}-{compression}"
+             for size in SIZE_CLASSES for builder in ("dpkg-deb", "gnutar-gnu", "bsdtar-gnutar")
+             for compression in COMPRESSORS
+             if compression == "none" or size in ("under-1g", "over-1g")}
 CHUNK = 1 << 20
 
 
@@ -138,10 +141,10 @@ class LargeDeb:
 
 
 def generate(rnd):
-    """(a LargeDeb, its feature, its compression and size)."""
+    """(a LargeDeb, its feature, its size)."""
     size_class = rnd.choice(drawn)
     size = rnd.choice(SIZE_CLASSES[size_class])
     builder = rnd.choice(BUILDERS)
     compression = rnd.choice(COMPRESSIONS[size_class])
-    return LargeDeb(rnd, size, builder, compression), f"sparse-{size_class}-{builder}", \
-        f"{compression}+{size}"
+    return LargeDeb(rnd, size, builder, compression), \
+        f"sparse-{size_class}-{builder}-{compression}", str(size)
