@@ -11,6 +11,9 @@ entries. An .rpm of synthetic headers (no payload): rpm -qlp --dump. Each
 side gives (path, class), the class "x" a regular file with an execute
 bit, "f" another regular file, "o" all else; a %ghost entry, which rpm
 never makes, may be missing from the reader's map or be there, never "x".
+A large .deb (diffgen_debsparse: a share of the .deb kind, or the kind
+debsparse alone, in the size classes --large-sizes names) is built and
+unpacked on disk, one at a time, and skipped where the disk lacks room.
 
 Each package is one of: agree; over-strict (the reader refuses what the
 installer takes, or a shape the reader must read); tolerated (a
@@ -22,12 +25,15 @@ everything cannot pass.
 
   diff_packages.py READER --series S --count N [--kind deb,rpm,rpmbuild[=N]]
       [--jobs J] [--unpack-every K] [--known FILE] [--json OUT]
+      [--large-sizes CLASS,...]
   diff_packages.py READER --series S --kind deb --index I --keep DIR
       (one package again, kept in DIR, with both sides printed)
 
 Exit status 1 when a package fails."""
 import argparse
 import collections
+import contextlib
+import fcntl
 import glob
 import json
 import multiprocessing
@@ -44,19 +50,25 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import diffgen_deb  # noqa: E402
+import diffgen_debsparse  # noqa: E402
 import diffgen_rpm  # noqa: E402
 import diffgen_rpmbuild  # noqa: E402
 
 TMP = "/dev/shm" if os.path.isdir("/dev/shm") else None
+# Large packages (diffgen_debsparse) are built and unpacked on disk, one
+# at a time across runs, while the disk keeps LARGE_RESERVE free beside
+# what each needs.
+LARGE_TMP = "/var/tmp"
+LARGE_RESERVE = 16 << 30
 
 
-def run(args, env=None):
-    p = subprocess.run(args, capture_output=True, timeout=60, env=env)
+def run(args, env=None, timeout=60):
+    p = subprocess.run(args, capture_output=True, timeout=timeout, env=env)
     return p.returncode, p.stdout.decode("utf-8", "backslashreplace"), \
         p.stderr.decode("utf-8", "backslashreplace")
 
 
-def ours(reader, kind, path):
+def ours(reader, kind, path, timeout=60):
     """The reader's map, or its refusal with the reason it logged (into
     the work folder, never the tool's own log)."""
     work = os.path.dirname(path)
@@ -64,7 +76,7 @@ def ours(reader, kind, path):
     with open(os.path.join(work, "settings.json"), "w") as f:
         json.dump({"LOGFILE": log, "ENCODING": "utf-8"}, f)
     env = dict(os.environ, VANTORIL_SETTINGS=os.path.join(work, "settings.json"))
-    rc, out, err = run([reader, kind, path], env)
+    rc, out, err = run([reader, kind, path], env, timeout)
     if rc != 0:
         why = open(log, errors="replace").read().strip() if os.path.exists(log) else err.strip()
         return "refused", [why.splitlines()[-1].split(" not read: ")[-1] if why else f"exit {rc}"]
@@ -94,10 +106,10 @@ def mode_class(text):
     return "o"
 
 
-def dpkg_contents(path):
+def dpkg_contents(path, timeout=60):
     """dpkg-deb -c, each path as its last entry leaves it; a hard link
     gives its target its own mode, as dpkg leaves the shared file."""
-    rc, out, err = run(["dpkg-deb", "-c", path])
+    rc, out, err = run(["dpkg-deb", "-c", path], timeout=timeout)
     if rc != 0:
         return "refused", err.strip().splitlines()[-1:]
     listing, unclear = {}, False
@@ -160,7 +172,7 @@ def standard_places():
 STANDARD_PLACES = standard_places()
 
 
-def dpkg_unpack(path, work):
+def dpkg_unpack(path, work, timeout=60):
     """What dpkg --unpack writes into a private root, with a private and
     empty database, so that the system's is never touched. The root holds
     the folders a platform has by standard, as a platform does; those the
@@ -176,7 +188,7 @@ def dpkg_unpack(path, work):
     open(admin + "/status", "w").close()
     rc, out, err = run(["dpkg", f"--root={root}", f"--admindir={admin}", "--log=/dev/null",
                         "--force-not-root", "--force-all", "--force-unsafe-io", "--no-triggers",
-                        "--unpack", path])
+                        "--unpack", path], timeout=timeout)
     if rc != 0:
         lines = err.splitlines()
         at = next((i for i, line in enumerate(lines) if "error processing" in line), -2)
@@ -308,7 +320,8 @@ def rpm_dump(path):
     return "read", listing
 
 
-GENERATORS = {"deb": diffgen_deb, "rpm": diffgen_rpm, "rpmbuild": diffgen_rpmbuild}
+GENERATORS = {"deb": diffgen_deb, "rpm": diffgen_rpm, "rpmbuild": diffgen_rpmbuild,
+              "debsparse": diffgen_debsparse}
 
 
 def package(series, kind, index):
@@ -342,17 +355,46 @@ def must_read(kind, feature):
     """A package the reader must read: one rpmbuild made (where rpm installs
     it), a sound one, or a shape of sound packages that the grammar names."""
     return kind == "rpmbuild" or feature is None or \
-        feature in getattr(GENERATORS[kind], "MUST_READ", ())
+        feature in getattr(GENERATORS[kind], "MUST_READ", ()) or \
+        feature in diffgen_debsparse.MUST_READ
+
+
+@contextlib.contextmanager
+def large_turn(disk_bytes):
+    """The turn of a large package: whether the disk has room for it, the
+    next large package (of any run) waiting until it is done."""
+    with open(os.path.join(LARGE_TMP, "diff_packages-large.lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield shutil.disk_usage(LARGE_TMP).free >= disk_bytes + LARGE_RESERVE
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
 
 
 def check(job):
-    reader, series, kind, index, unpack_every, keep = job
+    reader, series, kind, index, unpack_every, keep, sizes = job
+    diffgen_debsparse.drawn = sizes
     data, feature, form = package(series, kind, index)
-    work = keep or tempfile.mkdtemp(prefix="dp", dir=TMP)
+    if not callable(data):
+        return compare(job, data, feature, form)
+    with large_turn(data.disk_bytes) as room:
+        if room:
+            return compare(job, data, feature, form, LARGE_TMP, 120 + 40 * data.size // (1 << 30))
+        return {"kind": kind, "index": index, "feature": feature, "form": form,
+                "verdict": "skipped (no disk)", "must_read": False}
+
+
+def compare(job, data, feature, form, tmp=TMP, timeout=60):
+    """The check of one package; a callable `data` builds it in the work
+    folder, and its private root goes as soon as it is walked."""
+    reader, series, kind, index, unpack_every, keep, _ = job
+    work = keep or tempfile.mkdtemp(prefix="dp", dir=tmp)
     os.makedirs(work, exist_ok=True)
     try:
         result = {"kind": kind, "index": index, "feature": feature or "sound", "form": form}
-        if kind == "rpmbuild":
+        if callable(data):
+            path = data(work)
+        elif kind == "rpmbuild":
             try:
                 path = diffgen_rpmbuild.build(data, form, work)
             except subprocess.CalledProcessError as e:
@@ -361,7 +403,7 @@ def check(job):
             path = os.path.join(work, f"p.{kind}")
             with open(path, "wb") as f:
                 f.write(data)
-        mine = ours(reader, "deb" if kind == "deb" else "rpm", path)
+        mine = ours(reader, "rpm" if kind.startswith("rpm") else "deb", path, timeout)
         needed = must_read(kind, feature)
         if kind == "rpmbuild":
             listed = rpm_flags(path)
@@ -375,11 +417,13 @@ def check(job):
         elif kind == "rpm":
             ref = rpm_dump(path)
         else:
-            listed = dpkg_contents(path)
+            listed = dpkg_contents(path, timeout)
             ref = listed
             if listed[0] == "unclear" or feature or verdict(mine, listed) != "agree" or \
                     (unpack_every and index % unpack_every == 0) or keep:
-                ref = dpkg_unpack(path, os.path.join(work, "u"))
+                ref = dpkg_unpack(path, os.path.join(work, "u"), timeout)
+                if callable(data):
+                    shutil.rmtree(os.path.join(work, "u"))
                 result["unpacked"] = True
                 if listed[0] != "unclear" and verdict(listed, ref) != "agree":
                     result["second_view_vs_installer"] = verdict(listed, ref)
@@ -403,8 +447,8 @@ def cause(r):
 
 
 def category(r, known):
-    """agree, over-strict, tolerated or wrong."""
-    if r["verdict"] in ("agree", "over-strict"):
+    """agree, over-strict, tolerated, wrong, or skipped (no disk)."""
+    if r["verdict"] in ("agree", "over-strict", "skipped (no disk)"):
         return r["verdict"]
     return "tolerated" if cause(r) in known else "wrong"
 
@@ -430,6 +474,9 @@ def main():
     ap.add_argument("--json", help="every result that is no agreement, as JSON lines")
     ap.add_argument("--by-class", action="store_true",
                     help="also each feature's packages in each category")
+    ap.add_argument("--large-sizes", default=",".join(diffgen_debsparse.drawn),
+                    help="the size classes of large .deb packages drawn, comma-separated, of " +
+                    ", ".join(diffgen_debsparse.SIZE_CLASSES) + "; empty for none")
     ap.add_argument("--index", type=int)
     ap.add_argument("--keep")
     a = ap.parse_args()
@@ -439,15 +486,20 @@ def main():
     kinds = list(counts)
     if set(kinds) - set(GENERATORS):
         ap.error(f"unknown kind in {a.kind}")
+    sizes = sorted(set(a.large_sizes.split(",")) - {""})
+    if set(sizes) - set(diffgen_debsparse.SIZE_CLASSES):
+        ap.error(f"unknown size class in {a.large_sizes}")
+    if "debsparse" in kinds and not sizes:
+        ap.error("the kind debsparse needs a size class")
     if a.index is not None:
         print(json.dumps(check((reader, a.series, kinds[0], a.index, 1, os.path.abspath(
-            a.keep or tempfile.mkdtemp(prefix="dp")))), indent=1))
+            a.keep or tempfile.mkdtemp(prefix="dp")), sizes)), indent=1))
         return 0
     known = set()
     if a.known:
         with open(a.known) as f:
             known = {line.split("#")[0].strip() for line in f} - {""}
-    jobs = [(reader, a.series, k, i, a.unpack_every, None)
+    jobs = [(reader, a.series, k, i, a.unpack_every, None, sizes)
             for i in range(max(counts.values())) for k in kinds if i < counts[k]]
     totals = collections.Counter()
     examples, failures, forms = {}, [], collections.defaultdict(set)

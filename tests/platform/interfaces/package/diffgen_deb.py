@@ -13,6 +13,8 @@ import shutil
 import subprocess
 import tempfile
 
+import diffgen_debsparse
+
 DIRS = ["usr/bin", "opt/p", "opt/p/sub"]
 BASE_DIRS = ["./", "./usr/", "./usr/bin/", "./opt/", "./opt/p/", "./opt/p/sub/"]
 # Sizes at the edges of 512-byte blocks, and a few others.
@@ -500,12 +502,15 @@ def streams(pkg, codec, cut, raw):
     return compress(raw[:at]) + between + compress(raw[at:])
 
 
+def ar_header(name, size):
+    return b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", size)
+
+
 def ar(members, slash=False):
     out = [b"!<arch>\n"]
     for name, data in members:
         name = name.encode() + (b"/" if slash else b"")
-        out += [b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name, 0, 0, 0, b"100644", len(data)),
-                data, b"\n" if len(data) % 2 else b""]
+        out += [ar_header(name, len(data)), data, b"\n" if len(data) % 2 else b""]
     return b"".join(out)
 
 
@@ -639,8 +644,12 @@ def tar_built(rnd):
 
 
 def generate(rnd):
-    """(bytes of a .deb, feature or None, compression)."""
-    if rnd.random() < 0.15:
+    """(bytes of a .deb, or a diffgen_debsparse.LargeDeb that builds one;
+    feature or None; compression)."""
+    first = rnd.random()
+    if first < diffgen_debsparse.SHARE and diffgen_debsparse.drawn:
+        return diffgen_debsparse.generate(rnd)
+    if first < 0.15:
         return tar_built(rnd)
     pkg = Package(rnd)
     items = rnd.randint(1, 5)
