@@ -221,7 +221,7 @@ public:
         s_.next_in = const_cast<char *>(reinterpret_cast<const char *>(in));
         s_.avail_in = static_cast<unsigned>(std::min<std::size_t>(inLen, UINT_MAX));
         s_.next_out = reinterpret_cast<char *>(out);
-        s_.avail_out = static_cast<unsigned>(std::min<std::size_t>(outLen, UINT_MAX));
+        s_.avail_out = static_cast<unsigned>(std::min(outLen, kPiece));
         const unsigned inGiven = s_.avail_in, outGiven = s_.avail_out;
         const int rc = BZ2_bzDecompress(&s_);
         consumed = inGiven - s_.avail_in;
@@ -236,6 +236,13 @@ public:
     }
 
 private:
+    // libbz2 undoes its transform by a walk at random through a table of
+    // 3.6 MB (bzip2 -9), so its speed rests on the second-level cache: a
+    // piece this size stays in the first-level cache until the reader has
+    // taken it, where one of kOutBytes, written and then copied by the
+    // header check, pushes part of the table out.
+    static constexpr std::size_t kPiece = 16 * 1024;
+
     bz_stream s_{};
     bool ok_ = false;
     bool ended_ = false;
