@@ -42,13 +42,14 @@ COMPRESSORS = {"xz": (".xz", ["xz", "-T2", "-c"]), "zstd": (".zst", ["zstd", "-q
 # and bsdtar's pax format a GNU sparse file in pax records.
 BUILDERS = ["dpkg-deb"] * 4 + ["gnutar-gnu"] * 2 + ["bsdtar-gnutar", "gnutar-posix",
                                                     "bsdtar-pax"]
-# Packages that dpkg installs whole and that the reader must read: those
-# no decoding budget of 4 GiB or more refuses, and those not compressed,
-# which cost the reader no more than their own size.
+# Packages that dpkg installs whole and that the reader must read: a 4 GiB
+# image (here up to 4.5 GiB) in each compression dpkg-deb writes, an 8 GiB
+# one in zstd and gzip, and those not compressed, which cost the reader no
+# more than their own size.
 MUST_READ = {f"sparse-{size}-{builder}-{compression}"
              for size in SIZE_CLASSES for builder in ("dpkg-deb", "gnutar-gnu", "bsdtar-gnutar")
              for compression in COMPRESSORS
-             if compression == "none" or size in ("under-1g", "over-1g")}
+             if compression in ("none", "zstd", "gzip") or size != "8g"}
 CHUNK = 1 << 20
 
 
