@@ -203,7 +203,7 @@ struct GzipInflater::State {
         Method,
         Flags,
         Time,
-        Extra1,
+        ExtraFlags,
         Os,
         ExtraLength,
         Extra,
@@ -341,9 +341,9 @@ void GzipInflater::State::headerStep() {
         break;
     case Field::Time:
         if (--fieldLeft == 0)
-            field = Field::Extra1;
+            field = Field::ExtraFlags;
         break;
-    case Field::Extra1:
+    case Field::ExtraFlags:
         field = Field::Os;
         break;
     case Field::Os:
@@ -537,8 +537,8 @@ void GzipInflater::State::codesStep(std::size_t outLen, bool inputDone) {
 
 void GzipInflater::State::trailerStep() {
     drop(count % 8);
-    const std::uint32_t check = take(16) | (take(16) << 16);
-    const std::uint32_t length = take(16) | (take(16) << 16);
+    const std::uint32_t check = take(32);
+    const std::uint32_t length = take(32);
     catchUpCrc();
     if (check != crc)
         throw Refused{"incorrect data check"};
@@ -608,6 +608,8 @@ GzipInflater::Result GzipInflater::decode(const unsigned char *in, std::size_t i
                     break;
                 }
             } catch (const InputEnded &) {
+                // A header or trailer step gives back what it took; the
+                // symbols and stored bytes written before stay written.
                 if (s.mode != State::Mode::Codes && s.mode != State::Mode::Stored) {
                     s.at = atBefore;
                     s.bits = bitsBefore;

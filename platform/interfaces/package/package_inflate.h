@@ -40,9 +40,8 @@ public:
 
     static constexpr std::size_t kMinOut = 1024;
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<State> s_;
     const char *why_ = "";
 };
